@@ -25,7 +25,10 @@ struct TRegisteredDocumentType {
 // program opens it as.
 constexpr std::array<TRegisteredDocumentType, 7> kRegisteredDocumentTypes = {{
     {"Quilmere Document Project", kDocumentProjectMimeType, "qdpr", {kDocumentProjectMimeType}},
-    {"Quilmere Encrypted Document", kEncryptedDocumentMimeType, "cod", {kEncryptedDocumentMimeType}},
+    {"Quilmere Encrypted Document",
+     kEncryptedDocumentMimeType,
+     "cod",
+     {kEncryptedDocumentMimeType}},
     {"Quilmere Document", {}, "doc", {"application/msword"}},
     {"Quilmere Document",
      {},
@@ -38,7 +41,9 @@ constexpr std::array<TRegisteredDocumentType, 7> kRegisteredDocumentTypes = {{
 
 constexpr int kMimeUpdateWaitMilliseconds = 30'000;
 
-std::string FileTypesDataHome() { return Utf16ToUtf8(GetShellFolder(TShellFolder::kCommonAppData)); }
+std::string FileTypesDataHome() {
+  return Utf16ToUtf8(GetShellFolder(TShellFolder::kCommonAppData));
+}
 
 }  // namespace
 
@@ -52,21 +57,23 @@ std::string FileTypesDesktopEntry(std::string_view programPath) {
   const std::string program = platform::QuoteExecArgument(programPath);
   // Listed with the documents' types, the program is offered for them; it
   // stays out of the menus, where the installed launcher already is.
-  return "[Desktop Entry]\n"
-         "Type=Application\n"
-         "Name=Quilmere Word Processor\n"
-         "GenericName=Word Processor\n"
-         "Comment=Quilmere Document\n"
-         "Icon=x-office-document\n"
-         "Exec=" + platform::EscapeDesktopEntryValue(program + " %F") + "\n"
-         "MimeType=" + mimeTypes + "\n"
-         "Categories=Office;WordProcessor;\n"
-         "NoDisplay=true\n"
-         "Actions=print;\n"
-         "\n"
-         "[Desktop Action print]\n"
-         "Name=Print\n"
-         "Exec=" + platform::EscapeDesktopEntryValue(program + " -p %F") + "\n";
+  std::string text =
+      "[Desktop Entry]\n"
+      "Type=Application\n"
+      "Name=Quilmere Word Processor\n"
+      "GenericName=Word Processor\n"
+      "Comment=Quilmere Document\n"
+      "Icon=x-office-document\n";
+  text += "Exec=" + platform::EscapeDesktopEntryValue(program + " %F") + "\n";
+  text += "MimeType=" + mimeTypes + "\n";
+  text +=
+      "Categories=Office;WordProcessor;\n"
+      "NoDisplay=true\n"
+      "Actions=print;\n"
+      "\n"
+      "[Desktop Action print]\n"
+      "Name=Print\n";
+  return text + "Exec=" + platform::EscapeDesktopEntryValue(program + " -p %F") + "\n";
 }
 
 std::string FileTypesMimePackage() {
@@ -102,7 +109,8 @@ void RegisterFileTypes(bool remove) {
   }
   // Without any package the database has nothing to be brought up to date from.
   if (std::filesystem::is_directory(dataHome + "/mime/packages", ignored))
-    ProgramLauncher().Run({"update-mime-database", dataHome + "/mime"}, kMimeUpdateWaitMilliseconds);
+    ProgramLauncher().Run({"update-mime-database", dataHome + "/mime"},
+                          kMimeUpdateWaitMilliseconds);
 }
 
 }  // namespace qm

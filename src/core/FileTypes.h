@@ -10,7 +10,8 @@
 namespace qm {
 
 // The files written, below the XDG data home.
-inline constexpr std::string_view kFileTypesDesktopEntry = "applications/quilmere-documents.desktop";
+inline constexpr std::string_view kFileTypesDesktopEntry =
+    "applications/quilmere-documents.desktop";
 inline constexpr std::string_view kFileTypesMimePackage = "mime/packages/quilmere-documents.xml";
 // Our own types' MIME names.
 inline constexpr std::string_view kEncryptedDocumentMimeType =

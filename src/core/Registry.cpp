@@ -45,7 +45,8 @@ std::string KeyStoreFilePath() {
 }
 
 void SetKeyStoreFilePath(std::string path) {
-  KeyStoreFileOverride() = path.empty() ? std::nullopt : std::optional<std::string>(std::move(path));
+  KeyStoreFileOverride() =
+      path.empty() ? std::nullopt : std::optional<std::string>(std::move(path));
 }
 
 std::string TRegistry::StorePath(std::string_view path) const {
@@ -61,7 +62,8 @@ void TRegistry::SetRootKey(TRegistryRoot root) {
 
 void TRegistry::OpenKey(std::string_view path) {
   const bool relative = path.empty() || path.front() != '\\';
-  std::string wanted = relative && open_ ? currentPath_ + "\\" + std::string(path) : std::string(path);
+  std::string wanted =
+      relative && open_ ? currentPath_ + "\\" + std::string(path) : std::string(path);
   const std::string storePath = StorePath(wanted);
   open_ = KeyStoreOfUser().Update([&](platform::TKeyStore& store) {
     if (store.HasKey(storePath)) return false;
@@ -94,13 +96,15 @@ bool TRegistry::ValueExists(std::string_view name) const {
 void TRegistry::DeleteValue(std::string_view name) {
   if (!open_) return;
   const std::string storePath = StorePath(currentPath_);
-  KeyStoreOfUser().Update([&](platform::TKeyStore& store) { return store.DeleteValue(storePath, name); });
+  KeyStoreOfUser().Update(
+      [&](platform::TKeyStore& store) { return store.DeleteValue(storePath, name); });
 }
 
 std::int32_t TRegistry::ReadInteger(std::string_view name) const {
   if (!open_) return 0;
   const std::optional<platform::TKeyStore> store = KeyStoreOfUser().Load();
-  const platform::TKeyValue* value = store ? store->FindValue(StorePath(currentPath_), name) : nullptr;
+  const platform::TKeyValue* value =
+      store ? store->FindValue(StorePath(currentPath_), name) : nullptr;
   if (!value) return 0;
   std::uint32_t result = 0;
   for (std::size_t i = 0; i < 4 && i < value->bytes.size(); ++i)
@@ -111,7 +115,8 @@ std::int32_t TRegistry::ReadInteger(std::string_view name) const {
 std::string TRegistry::ReadString(std::string_view name) const {
   if (!open_) return {};
   const std::optional<platform::TKeyStore> store = KeyStoreOfUser().Load();
-  const platform::TKeyValue* value = store ? store->FindValue(StorePath(currentPath_), name) : nullptr;
+  const platform::TKeyValue* value =
+      store ? store->FindValue(StorePath(currentPath_), name) : nullptr;
   if (!value) return {};
   if (value->type != platform::TKeyValueType::kString)
     return value->bytes.substr(0, value->bytes.find('\0'));

@@ -31,8 +31,9 @@ constexpr std::size_t kMaxListedLeftovers = 20;
 // names no "." or ".." on the way; nothing otherwise. The folder itself
 // gives an empty list.
 std::optional<std::vector<std::string>> NamesInsideProgramFolder(std::string_view path,
-                                                    std::string_view folder) {
-  const std::string_view bare = folder.ends_with('/') ? folder.substr(0, folder.size() - 1) : folder;
+                                                                 std::string_view folder) {
+  const std::string_view bare =
+      folder.ends_with('/') ? folder.substr(0, folder.size() - 1) : folder;
   if (bare.empty() || !path.starts_with(bare)) return std::nullopt;
   std::string_view rest = path.substr(bare.size());
   if (rest.empty() || rest == "/") return std::vector<std::string>();
@@ -55,7 +56,8 @@ bool RemovalDone(int result) { return result == 0 || errno == ENOENT; }
 // Walks from the program folder to the item's own folder without following
 // any symbolic link, then removes the item there, so that a link placed on
 // the way cannot send the removal elsewhere.
-bool RemoveInsideProgramFolder(std::string_view folder, const std::vector<std::string>& names, bool isFolder) {
+bool RemoveInsideProgramFolder(std::string_view folder, const std::vector<std::string>& names,
+                               bool isFolder) {
   if (names.empty()) return RemovalDone(::rmdir(std::string(folder).c_str()));
   std::optional<platform::TFileDescriptor> at;
   at.emplace(::open(std::string(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -70,10 +72,11 @@ bool RemoveInsideProgramFolder(std::string_view folder, const std::vector<std::s
 }
 
 bool RemoveInstalledItem(const TInstalledItem& item, std::string_view programFolder,
-                const std::vector<std::string>& launchers) {
+                         const std::vector<std::string>& launchers) {
   if (!item.folder && std::find(launchers.begin(), launchers.end(), item.path) != launchers.end())
     return RemovalDone(::unlink(item.path.c_str()));
-  const std::optional<std::vector<std::string>> names = NamesInsideProgramFolder(item.path, programFolder);
+  const std::optional<std::vector<std::string>> names =
+      NamesInsideProgramFolder(item.path, programFolder);
   if (!names) return false;
   // The folder itself, as its log names it, is removed only as a folder.
   if (names->empty() && !item.folder) return false;
@@ -129,7 +132,8 @@ std::vector<std::string> InstalledLaunchers() {
 void Uninstall(bool otherInstanceRuns) {
   IUserInterface& ui = UserInterface();
   if (otherInstanceRuns) {
-    ui.MessageBox(UiText(kTxtRunningInstancesWordProcessorComputer), TMsgKind::kInformation, kBtnOK);
+    ui.MessageBox(UiText(kTxtRunningInstancesWordProcessorComputer), TMsgKind::kInformation,
+                  kBtnOK);
     return;
   }
   if (ui.MessageBox(UiText(kTxtSureWantCompletelyRemoveWord), TMsgKind::kConfirmation,

@@ -23,8 +23,8 @@ using testing::ReadFileBytes;
 using testing::WriteFileBytes;
 
 TEST(FileTypesTest, OfferedToTheDesktopWithoutTakingItsDefaults) {
-  for (const char* tool : {"desktop-file-validate", "xmllint", "update-mime-database", "xdg-mime",
-                           "gio"}) {
+  for (const char* tool :
+       {"desktop-file-validate", "xmllint", "update-mime-database", "xdg-mime", "gio"}) {
     if (testing::HaveCommand(tool)) continue;
     if (testing::ToolsRequired()) FAIL() << tool << " is missing";
     GTEST_SKIP() << tool << " is missing";
@@ -33,8 +33,9 @@ TEST(FileTypesTest, OfferedToTheDesktopWithoutTakingItsDefaults) {
   const fs::path data = home / ".local/share";
   // xdg-mime asks the desktop's MIME database (through gio) for a file's type.
   const std::string xdgMime = "XDG_CURRENT_DESKTOP=GNOME xdg-mime query ";
-  WriteFileBytes(data / "applications/other-editor.desktop",
-                 "[Desktop Entry]\nType=Application\nName=Other\nExec=true %f\nMimeType=text/rtf;\n");
+  WriteFileBytes(
+      data / "applications/other-editor.desktop",
+      "[Desktop Entry]\nType=Application\nName=Other\nExec=true %f\nMimeType=text/rtf;\n");
   const std::string chosen = "[Default Applications]\ntext/rtf=other-editor.desktop\n";
   WriteFileBytes(home / ".config/mimeapps.list", chosen);
   const std::optional<std::string> before = CommandOutput(xdgMime + "default text/rtf");

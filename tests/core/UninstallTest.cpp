@@ -52,8 +52,8 @@ class InstalledCopy : public ::testing::Test {
   fs::path Folder() const { return root_ / "Quilmere"; }
   std::string Launcher() const { return (root_ / "apps/Quilmere Word Processor.desktop").string(); }
   void ExpectOutsideSurvives() const {
-    for (const char* file : {"outside.txt", "elsewhere/victim.txt", "outside2.txt",
-                             "Quilmere/docs/mine.txt"})
+    for (const char* file :
+         {"outside.txt", "elsewhere/victim.txt", "outside2.txt", "Quilmere/docs/mine.txt"})
       EXPECT_TRUE(fs::exists(root_ / file)) << file;
   }
 
@@ -143,8 +143,9 @@ TEST_F(UninstallRun, CompleteWhenEverythingWentAndNothingWithoutYesOrLog) {
   EXPECT_TRUE(fs::exists(Folder() / "xqv"));
 
   fs::remove(Folder() / "docs/mine.txt");
-  WriteFileBytes(Folder() / "Install.log", "Made Dir: " + p + "\nFile Copy: " + p + "/xqv\nMade Dir: " +
-                                               p + "/docs\nFile Copy: " + p + "/docs/readme.txt\n");
+  WriteFileBytes(Folder() / "Install.log", "Made Dir: " + p + "\nFile Copy: " + p +
+                                               "/xqv\nMade Dir: " + p + "/docs\nFile Copy: " + p +
+                                               "/docs/readme.txt\n");
   fs::remove(Folder() / "linked");
   fs::remove(Folder() / "link-to-outside");
   fs::remove_all(Folder() / "sub");

@@ -21,9 +21,9 @@ constexpr std::string_view kKeyStoreHeader = "# Quilmere key store\n";
 char KeyLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool SameKeyName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [](char x, char y) { return KeyLower(x) == KeyLower(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return KeyLower(x) == KeyLower(y);
+         });
 }
 
 // True when `path` lies below `parent` (at any depth).
@@ -92,7 +92,8 @@ std::optional<TKeyValue> ParseKeyValueLine(std::string_view line) {
   if (second == std::string_view::npos) return std::nullopt;
   std::uint32_t type = 0;
   const std::string_view typeText = line.substr(0, first);
-  const auto [end, error] = std::from_chars(typeText.data(), typeText.data() + typeText.size(), type);
+  const auto [end, error] =
+      std::from_chars(typeText.data(), typeText.data() + typeText.size(), type);
   if (error != std::errc() || end != typeText.data() + typeText.size()) return std::nullopt;
   if (type != 1 && type != 3 && type != 4) return std::nullopt;
   std::optional<std::string> name = UnescapeKeyText(line.substr(first + 1, second - first - 1));
@@ -131,7 +132,8 @@ std::string TKeyStore::Serialize() const {
   for (const TKey& key : keys_) {
     text += "[" + EscapeKeyText(key.path) + "]\n";
     for (const TKeyValue& value : key.values) {
-      text += std::to_string(static_cast<std::uint32_t>(value.type)) + " " + EscapeKeyText(value.name) + " ";
+      text += std::to_string(static_cast<std::uint32_t>(value.type)) + " " +
+              EscapeKeyText(value.name) + " ";
       for (const char c : value.bytes) {
         const auto byte = static_cast<unsigned char>(c);
         text += kKeyHexDigits[byte >> 4];
@@ -207,13 +209,15 @@ bool TKeyStore::SetValue(std::string_view path, TKeyValue value) {
 bool TKeyStore::DeleteValue(std::string_view path, std::string_view name) {
   TKey* key = Find(path);
   if (!key) return false;
-  return std::erase_if(key->values,
-                       [name](const TKeyValue& value) { return SameKeyName(value.name, name); }) > 0;
+  return std::erase_if(key->values, [name](const TKeyValue& value) {
+           return SameKeyName(value.name, name);
+         }) > 0;
 }
 
 std::optional<TKeyStore> TKeyStoreFile::Load() const {
   std::string text;
-  if (const std::optional<TFileError> error = ReadWholeFile(path_, limits::kMaxKeyStoreBytes, text)) {
+  if (const std::optional<TFileError> error =
+          ReadWholeFile(path_, limits::kMaxKeyStoreBytes, text)) {
     if (error->errorCode == ENOENT) return TKeyStore();
     return std::nullopt;
   }

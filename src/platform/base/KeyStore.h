@@ -14,7 +14,7 @@
 namespace qm::platform {
 
 enum class TKeyValueType : std::uint32_t {
-  kString = 1,   // UTF-16LE with its terminating NUL
+  kString = 1,  // UTF-16LE with its terminating NUL
   kBinary = 3,
   kInteger = 4,  // 32-bit little-endian
 };
