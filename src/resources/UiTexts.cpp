@@ -2081,6 +2081,9 @@ constexpr std::array<TUiTextEntry, kUiTextCount> kUiTextTable = {{
     {kTxtInterruptedSavesBackupsKept, 2511,
      "Quilmere was stopped while it saved files that are gone now. Their earlier contents are "
      "kept in:\r\r%s"},
+    {kTxtUninstallationLeftItems, 2512,
+     "Uninstallation is not complete. These files and folders were left in place:\r\r%s\r\rYou "
+     "might need to remove them and the following folder manually:\r\r%s"},
 }};
 
 namespace {

@@ -1503,6 +1503,7 @@ enum TUiText : std::uint16_t {
   kTxtParagraphEndMarksCannotBeReplaced,
   kTxtInterruptedSavesRestored,
   kTxtInterruptedSavesBackupsKept,
+  kTxtUninstallationLeftItems,
   kUiTextCount
 };
 
@@ -1513,7 +1514,7 @@ struct TUiTextEntry {
 };
 
 inline constexpr std::uint16_t kFirstUiTextId = 100;
-inline constexpr std::uint16_t kLastUiTextId = 2511;
+inline constexpr std::uint16_t kLastUiTextId = 2512;
 
 // Entry i is slot i; ids ascend strictly.
 extern const std::array<TUiTextEntry, kUiTextCount> kUiTextTable;

@@ -39,6 +39,7 @@
 #include "core/settings/SettingsFile.h"
 #include "core/ShellHelpers.h"
 #include "core/TextLocalization.h"
+#include "core/Uninstall.h"
 #include "core/text/Unicode.h"
 #include "dialogs/DialogsInstall.h"
 #include "document/DocWindow.h"
@@ -156,9 +157,6 @@ bool SaveSettingsWithHotKeys(bool backup) {
     palette->SaveToSettings(GetConfigMan().Options().general);
   return SaveSettingsToFile(backup);
 }
-
-// Removing the program's files and settings from this account.
-void Uninstall() { qCInfo(lcShell) << "uninstall: nothing is installed beyond the user's folders"; }
 
 // ---- Services ----
 
@@ -549,9 +547,9 @@ TProgramRun TProgram::Steps() {
              LoadInterfaceLanguage();
            }),
       {"uninstall",
-       [] {
+       [this] {
          if (!CommandLine().Has(kSwitchUninstall)) return true;
-         Uninstall();
+         Uninstall(anotherInstanceAtStart_);
          return false;
        }},
       {"hand-over", [this] { return !HandOver(); }},

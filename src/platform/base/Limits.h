@@ -42,6 +42,10 @@ inline constexpr std::size_t kMaxStringListFileBytes = 16 * 1024 * 1024;
 // Bounds the sRGB colour profile embedded in PDF/A files (some kilobytes;
 // a larger file is no display profile).
 inline constexpr std::size_t kMaxColorProfileBytes = 1 << 20;
+// Bounds the key store file, which holds a few dozen short values.
+inline constexpr std::size_t kMaxKeyStoreBytes = 4 * 1024 * 1024;
+// Bounds an installation log, one short line per installed file.
+inline constexpr std::size_t kMaxInstallLogBytes = 4 * 1024 * 1024;
 
 // ---- Folders and names ----
 

@@ -304,16 +304,6 @@ std::string ValueOf(const std::vector<std::pair<std::string, std::string>>& keys
   return {};
 }
 
-std::string QuoteExecArgument(std::string_view argument) {
-  std::string quoted = "\"";
-  for (const char c : argument) {
-    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
-    if (c == '%') quoted += '%';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
-
 std::string LinkName(const std::string& linkFile) {
   std::string name = BaseName(linkFile);
   if (name.size() > kLinkFileExtension.size() && name.ends_with(kLinkFileExtension)) {
@@ -334,6 +324,16 @@ std::optional<TShellLink> ReadSymbolicLink(const std::string& linkFile) {
 }
 
 }  // namespace
+
+std::string QuoteExecArgument(std::string_view argument) {
+  std::string quoted = "\"";
+  for (const char c : argument) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+    if (c == '%') quoted += '%';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
 
 std::unique_ptr<IProgramLauncher> MakeSystemLauncher() { return std::make_unique<TSystemLauncher>(); }
 

@@ -118,5 +118,8 @@ std::string UnescapeDesktopEntryValue(std::string_view value);
 // arguments lose their quotes and backslash escapes, "%%" becomes "%" and
 // field codes such as "%f" are dropped.
 std::vector<std::string> SplitExecLine(std::string_view exec);
+// One argument of an Exec line: in double quotes, with the characters that
+// must be escaped there escaped and "%" doubled.
+std::string QuoteExecArgument(std::string_view argument);
 
 }  // namespace qm::platform
