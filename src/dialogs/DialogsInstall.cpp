@@ -18,6 +18,7 @@
 #include "dialogs/StringListEditor.h"
 #include "dialogs/StylesPanel.h"
 #include "dialogs/SymbolsWindow.h"
+#include "dialogs/TextConvDialog.h"
 #include "ui/commands/FormattingDialogs.h"
 
 namespace qm {
@@ -59,6 +60,7 @@ void InstallDialogs() {
   InstallStrEditDialog();
   InstallStringListEditor();
   InstallStringListPopup();
+  InstallTextConvDialog();
 }
 
 }  // namespace qm
