@@ -40,6 +40,16 @@ std::u16string MainTextForPreview(const TDoc& document) {
 
 }  // namespace
 
+void FillEncodingList(QListWidget& list) {
+  for (std::int32_t e = 0; e < kEncodingCount; ++e)
+    list.addItem(QString::fromStdString(EncodingName(e)));
+}
+
+void FillLineEndBox(QComboBox& box) {
+  for (const QString& choice : QString::fromStdString(UiText(kTxtCRLFCROnlyLF)).split(u'\r'))
+    box.addItem(choice);
+}
+
 TTextConvForm::TTextConvForm(const TTextConvInfo& info, QWidget* parent)
     : TStdDlgForm(parent),
       info_(info),
@@ -56,15 +66,13 @@ TTextConvForm::TTextConvForm(const TTextConvInfo& info, QWidget* parent)
                           this);
   main->setBuddy(list_);
   main->setGeometry(margin, margin, width, labelHeight);
-  for (std::int32_t e = 0; e < kEncodingCount; ++e)
-    list_->addItem(QString::fromStdString(EncodingName(e)));
+  FillEncodingList(*list_);
   list_->setGeometry(margin, margin + labelHeight, width, ScaleByUIFont(120));
   int top = margin + labelHeight + ScaleByUIFont(128);
   auto* lineLabel = new QLabel(QStringLiteral("&End lines with:"), this);
   lineLabel->setBuddy(lineEnds_);
   lineLabel->setGeometry(margin, top + ScaleByUIFont(3), ScaleByUIFont(100), labelHeight);
-  for (const QString& choice : QString::fromStdString(UiText(kTxtCRLFCROnlyLF)).split(u'\r'))
-    lineEnds_->addItem(choice);
+  FillLineEndBox(*lineEnds_);
   lineEnds_->setGeometry(margin + ScaleByUIFont(100), top, ScaleByUIFont(140), ScaleByUIFont(22));
   lineLabel->setVisible(saving);
   lineEnds_->setVisible(saving);

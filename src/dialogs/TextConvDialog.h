@@ -37,6 +37,10 @@ class TTextConvForm final : public TStdDlgForm {
   bool filled_ = false;
 };
 
+// The twelve encodings in code order, and the four line ends in style order.
+void FillEncodingList(QListWidget& list);
+void FillLineEndBox(QComboBox& box);
+
 // On OK the edited record is copied back and the result is true.
 bool ExecTextConvDialog(TTextConvInfo& info);
 

@@ -1,17 +1,21 @@
 // The "File Conversion" dialog: a code-page text file read in the encoding
 // the user picks, a plain-text save in the encoding and line ends picked
-// (read back by Python), and the dialog's pictures.
+// (read back by Python), the Plain Text Files settings that fix or leave
+// open that choice, and the dialogs' pictures.
 #include <QComboBox>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 
 #include <gtest/gtest.h>
 
 #include "core/settings/ConfigMan.h"
+#include "core/settings/Settings.h"
 #include "core/text/Unicode.h"
 #include "dialogs/DialogDriving.h"
 #include "dialogs/DialogPictures.h"
 #include "dialogs/TextConvDialog.h"
+#include "dialogs/TxtSettingsDialog.h"
 #include "formats/OpenSaveTestSupport.h"
 #include "formats/text/PlainText.h"
 #include "program/SaveCommands.h"
@@ -117,6 +121,50 @@ TEST_F(TextConvDialogTest, SavingAsTextAsksEncodingAndLineEndsUnlessTheSettingsF
   }
 }
 
+TEST_F(TextConvDialogTest, PlainTextSettingsAskOrFixTheEncodingAndTheSettingsFileKeepsThem) {
+  const struct {
+    const char* name;
+    std::int32_t encoding, lineEnd;  // stored before
+    int row, lineChoice;             // chosen with "always use"; row -1: "show the dialog"
+    std::int32_t storedEncoding, storedLineEnd;
+  } cases[] = {
+      {"asking, then fixed untouched", -1, 3, 1, 3, 1, 3},
+      {"back to asking keeps the line end", 5, 2, -1, 0, -1, 2},
+      {"Unicode with LF", -1, 0, 2, 2, 2, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TLoadSaveOptions& options = GetConfigMan().Options().loadSave;
+    options.textEncoding = c.encoding;
+    options.textLineEnd = c.lineEnd;
+    TTxtSettingsForm form(options);
+    EXPECT_EQ(form.Ask().isChecked(), c.encoding < 0);
+    EXPECT_EQ(form.Panel().isEnabled(), c.encoding >= 0);
+    EXPECT_EQ(form.Encodings().currentRow(), c.encoding < 0 ? 1 : c.encoding);
+    (c.row < 0 ? form.Ask() : form.Fixed()).click();
+    EXPECT_EQ(form.Panel().isEnabled(), c.row >= 0);
+    if (c.row >= 0) {
+      form.Encodings().setCurrentRow(c.row);
+      form.LineEnds().setCurrentIndex(c.lineChoice);
+    }
+    form.Store(options);
+    EXPECT_EQ(options.textEncoding, c.storedEncoding);
+    EXPECT_EQ(options.textLineEnd, c.storedLineEnd);
+  }
+  if (!testing::HaveCommand("python3")) SKIP_WITHOUT_TOOL() << "python3 is not installed";
+  TIniFile saved(u"unused", true);
+  GetConfigMan().Save(saved);
+  const fs::path file = folder_.Path() / "settings.ini";
+  testing::WriteFileBytes(file, saved.FileBytes());
+  const auto read = testing::CommandOutput(
+      "python3 -c 'import configparser, sys; p = configparser.ConfigParser(interpolation=None); "
+      "p.optionxform = str; p.read(sys.argv[1], encoding=\"utf-8-sig\"); "
+      "print(p[\"LoadSave\"][\"TxtEncoding\"], p[\"LoadSave\"][\"TxtLineEnd\"])' " +
+      testing::ShellQuoted(file));
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(*read, "2 2\n");
+}
+
 class TextConvDialogPicturesTest : public TDialogPicturesTest {};
 
 TEST_F(TextConvDialogPicturesTest, SavingModeShowsTheLineEndsAndThePreview) {
@@ -128,6 +176,14 @@ TEST_F(TextConvDialogPicturesTest, SavingModeShowsTheLineEndsAndThePreview) {
   TTextConvForm form(info);
   EXPECT_EQ(form.Preview().toPlainText(), QStringLiteral("?ód? and Kraków\nZürich €5\n"));
   Compare(form, "text-conversion-saving");
+}
+
+TEST_F(TextConvDialogPicturesTest, PlainTextSettingsWithAFixedEncoding) {
+  TLoadSaveOptions options;
+  options.textEncoding = kEncodingUtf16LE;
+  options.textLineEnd = kBreakLf;
+  TTxtSettingsForm form(options);
+  Compare(form, "plain-text-settings");
 }
 
 }  // namespace
