@@ -15,6 +15,8 @@ document="$work/russian.txt"
 python3 -c 'import sys; open(sys.argv[1], "wb").write(
   "Привет, мир!\nЭто вторая строка текста.\nИ третья, последняя.\n".encode("cp1251"))' "$document"
 
+opened() { grep -qF "document window: russian.txt" "$work/log"; }
+
 # open_asking: starts the program on the file and waits for the dialog.
 open_asking() {
   QT_LOGGING_RULES="quilmere.shell.debug=true" "$program" "$document" >"$work/log" 2>&1 &
@@ -30,7 +32,7 @@ if open_asking; then
   shot text-encoding-asked
   xdotool key Escape
   sleep 2
-  grep -qF "document window: russian.txt" "$work/log" && fail "Escape opened the document"
+  opened && fail "Escape opened the document"
   xdotool search --onlyvisible --name '^File Conversion$' >/dev/null && fail "Escape left the dialog open"
   kill -TERM "$program_pid" 2>/dev/null
   wait "$program_pid" 2>/dev/null
@@ -40,11 +42,8 @@ fi
 
 if open_asking; then
   xdotool key Return
-  for _ in $(seq 1 600); do
-    grep -qF "document window: russian.txt" "$work/log" && break
-    sleep 0.05
-  done
-  grep -qF "document window: russian.txt" "$work/log" || fail "Return did not open the document"
+  for _ in $(seq 1 600); do opened && break; sleep 0.05; done
+  opened || fail "Return did not open the document"
   sleep 1.5
   shot text-encoding-opened
   kill -TERM "$program_pid" 2>/dev/null
