@@ -41,8 +41,8 @@ TTxtSettingsForm::TTxtSettingsForm(const TLoadSaveOptions& options, QWidget* par
   lineLabel->setGeometry(0, ScaleByUIFont(145), ScaleByUIFont(100), ScaleByUIFont(18));
   lineEnds_->setGeometry(ScaleByUIFont(100), ScaleByUIFont(142), ScaleByUIFont(140), row);
   const TDlgButtons& buttons = Buttons();
-  setFixedSize(width + 2 * margin, panel_->geometry().bottom() + margin + buttons.buttonHeight +
-                                       buttons.bottomMargin);
+  setFixedSize(width + 2 * margin,
+               panel_->geometry().bottom() + margin + buttons.buttonHeight + buttons.bottomMargin);
 
   FillEncodingList(*list_);
   FillLineEndBox(*lineEnds_);

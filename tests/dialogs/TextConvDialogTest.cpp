@@ -107,7 +107,8 @@ TEST_F(TextConvDialogTest, SavingAsTextAsksEncodingAndLineEndsUnlessTheSettingsF
       form.LineEnds().setCurrentIndex(kBreakLf);
       Press(modal, TDlgButtonKind::kOK);
     });
-    const TSaveResult result = SaveDocumentAs(*opened.document, Utf8ToUtf16(target.string()), false);
+    const TSaveResult result =
+        SaveDocumentAs(*opened.document, Utf8ToUtf16(target.string()), false);
     EXPECT_EQ(act.Ran(), c.setting < 0);
     EXPECT_EQ(result == kSaved, c.ok);
     EXPECT_EQ(fs::exists(target), c.ok);
