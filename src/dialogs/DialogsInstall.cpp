@@ -24,6 +24,7 @@
 #include "dialogs/StringListEditor.h"
 #include "dialogs/StylesPanel.h"
 #include "dialogs/SymbolsWindow.h"
+#include "dialogs/TextConvDialog.h"
 #include "ui/commands/FormattingDialogs.h"
 
 namespace qm {
@@ -71,6 +72,7 @@ void InstallDialogs() {
   InstallHyphenationDialogs();
   InstallDefaultLanguageDialog();
   InstallKeyboardLayoutServices();
+  InstallTextConvDialog();
 }
 
 }  // namespace qm
