@@ -121,7 +121,7 @@ TEST(ListsPanelTest, EachDocumentKeepsItsHighlight) {
 // its paragraph while the header is.
 TEST(ListsPanelTest, CommandsOnTheHighlightedList) {
   TPanelWorld w;
-  TScriptedUserInterfaceScope ui;
+  testing::TScriptedUserInterfaceScope ui;
   w.Text({u"one", u"two", u"three", u"four"});
   w.StoryP(kStoryHeadersFooters, u"head");
   TAutoList& first = w.Simple(0, 1, true);
