@@ -50,12 +50,7 @@ new_bookmark Kept
 
 # The Bookmarks panel: Kept chosen there and renamed through the board's
 # Rename button, in the same one-line editor.
-eval "$(xdotool getwindowgeometry --shell "$window")"
-places="$(last_line "control board 1 in the window:")"
-tab="$(sed -n 's/.* 1 at \([0-9]*\),\([0-9]*\).*/\1 \2/p' <<<"$places")"
-[ -n "$tab" ] || fail "the board has no Bookmarks tab"
-read -r tab_x tab_y <<<"${tab:-0 0}"
-xdotool mousemove $((X + tab_x)) $((Y + tab_y)) click 1
+click_board_tab 1 Bookmarks
 wait_until "grep -q 'bookmark panel item [0-9]* Kept at' \"\$work/log\"" ||
   fail "the panel does not list Kept"
 item="$(grep "bookmark panel item [0-9]* Kept at" "$work/log" | tail -1 |
