@@ -133,11 +133,15 @@ TBrowseStrListForm::TBrowseStrListForm(std::vector<std::u16string> items,
   setFixedSize(state_.Width(), state_.Height());
   move(place.x, place.y);
   OpenPopup() = this;
+  StringListPopupFlags() = {true, true};
 }
 
 TBrowseStrListForm::~TBrowseStrListForm() {
   RememberedPopupPlace() = state_.Remember();
-  if (OpenPopup() == this) OpenPopup() = nullptr;
+  if (OpenPopup() == this) {
+    OpenPopup() = nullptr;
+    StringListPopupFlags() = {};
+  }
 }
 
 TBrowseStrListForm* TBrowseStrListForm::Open() { return OpenPopup(); }

@@ -52,8 +52,13 @@ struct TStreamItem {
   std::size_t offset = 0;  // byte offset of the item
   bool isTag = false;
   std::uint8_t code = 0;    // tags
-  std::int32_t value = 0;   // tags
+  std::int32_t value = 0;   // tags; a special character's code alone
   char16_t unit = 0;        // text units
+  // Special characters: the second byte of the stored value, where the line
+  // breaker notes how it resolved a tab (alignment in the low half, leader
+  // in the high half). Kept apart so that the code reads the same whether
+  // the paragraph was laid out or not.
+  std::uint8_t layoutNote = 0;
 
   std::size_t Size() const { return isTag ? kFormatChangeSize : 2; }
   std::size_t End() const { return offset + Size(); }
@@ -82,6 +87,11 @@ class TContentWalker {
       item.isTag = true;
       item.code = change.code;
       item.value = change.value;
+      item.layoutNote = 0;
+      if (change.code == kTagSpecialChar) {
+        item.layoutNote = static_cast<std::uint8_t>((change.value >> 8) & 0xFF);
+        item.value = change.value & 0xFF;
+      }
       offset_ += kFormatChangeSize;
       return true;
     }

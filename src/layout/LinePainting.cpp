@@ -765,7 +765,7 @@ void TLinePainter::DrawMark(char16_t mark, std::int32_t k, TColor color) {
 // The leader glyphs over the tab's width, the remainder placed first (half
 // of it for a centred tab).
 void TLinePainter::TabLeader(const TStreamItem& item, std::int32_t k) {
-  const int stored = (item.value >> 8) & 0xFF;
+  const int stored = item.layoutNote;
   const int alignment = stored & 0xF;
   const int leader = (stored >> 4) & 0xF;
   if (leader <= 0 || leader >= static_cast<int>(kLeaderGlyphs.size())) return;

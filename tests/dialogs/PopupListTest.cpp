@@ -10,6 +10,7 @@
 #include "dialogs/DialogPictures.h"
 #include "support/FreshProgramState.h"
 #include "ui/UiTestSupport.h"
+#include "ui/commands/PopupListHook.h"
 
 namespace qm::test {
 namespace {
@@ -165,6 +166,9 @@ TEST_F(PopupListFormTest, LettersAndEnterChooseAndALongItemIsCapped) {
                       [&](int index) { chosen = index; });
   TBrowseStrListForm* popup = TBrowseStrListForm::Open();
   ASSERT_NE(popup, nullptr);
+  // While it is up the main window looks active and the status bar takes no clicks.
+  EXPECT_TRUE(StringListPopupFlags().keepMainCaptionActive);
+  EXPECT_TRUE(StringListPopupFlags().statusBarIgnoresClicks);
   EXPECT_FALSE(popup->State().ButtonsShown());
   const QRect work = popup->screen()->availableGeometry();
   EXPECT_LE(popup->width(), work.width() * 2 / 3 + 40);
@@ -175,6 +179,8 @@ TEST_F(PopupListFormTest, LettersAndEnterChooseAndALongItemIsCapped) {
   QApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(TBrowseStrListForm::Open(), nullptr);
+  EXPECT_FALSE(StringListPopupFlags().keepMainCaptionActive);
+  EXPECT_FALSE(StringListPopupFlags().statusBarIgnoresClicks);
 
   ShowStringListPopup({u"Apple", u"Banana", u"Blueberry"}, TPopupPoint{0, 0}, [](int) {});
   popup = TBrowseStrListForm::Open();

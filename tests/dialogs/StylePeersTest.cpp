@@ -93,7 +93,6 @@ constexpr TKnownTextChange kKnownTextChanges[] = {
     {"0_level_headers.docx",
      "LibreOffice indents the heading's list label otherwise once the unused levels' styles are "
      "gone from the list"},
-    {"pageref.docx", "the tab of a table-of-contents entry is missing from our saved file"},
 };
 
 const char* KnownTextChange(const std::string& file) {

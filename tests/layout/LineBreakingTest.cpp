@@ -174,13 +174,17 @@ TEST_F(LineBreakingTest, TabsAlignTextAtTheirStops) {
     Break(par, 4000);
     const auto& positions = Positions(*par.lines[0]);
     EXPECT_EQ(positions[static_cast<std::size_t>(c.boundary)], kStop) << c.name;
-    // The tab's tag records how it was resolved, for painting.
+    // The tab's tag records how it was resolved, for painting, while every
+    // reader (the writers among them) still reads a plain tab there.
     TContentWalker walker(par.content);
+    int tabs = 0;
     for (TStreamItem item; walker.Next(item);) {
-      if (item.isTag && item.code == kTagSpecialChar && (item.value & 0xFF) == kSpecialTab) {
-        EXPECT_EQ((item.value >> 8) & 0xFF, c.alignment | (kLeaderDots << 4)) << c.name;
-      }
+      if (!item.isTag || item.code != kTagSpecialChar || item.value == kSpecialParMark) continue;
+      EXPECT_EQ(item.value, kSpecialTab) << c.name;
+      EXPECT_EQ(item.layoutNote, c.alignment | (kLeaderDots << 4)) << c.name;
+      ++tabs;
     }
+    EXPECT_EQ(tabs, 1) << c.name;
   }
   TPar& centred = Par(u"a\tabcd");
   SetAttr(centred.format, kParTabTable, TabTable({{1500, kTabCentre, kLeaderNone}}));

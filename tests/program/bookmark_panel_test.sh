@@ -13,12 +13,7 @@ export QT_LOGGING_RULES="quilmere.shell.debug=true;quilmere.window.debug=true"
 
 open_copy "$source" bookmarks.rtf
 wait_for "control board 1 shown at the left" 0 || fail "the program shows no board"
-eval "$(xdotool getwindowgeometry --shell "$window")"
-places="$(last_line "control board 1 in the window:")"
-tab="$(sed -n 's/.* 1 at \([0-9]*\),\([0-9]*\).*/\1 \2/p' <<<"$places")"
-[ -n "$tab" ] || fail "the board has no Bookmarks tab"
-read -r tab_x tab_y <<<"${tab:-0 0}"
-xdotool mousemove $((X + tab_x)) $((Y + tab_y)) click 1
+click_board_tab 1 Bookmarks
 wait_for "control board 1 panel 1 refreshed" 0 || fail "the Bookmarks tab did not show its panel"
 wait_for "bookmark panel item 4 " 0 || fail "the panel logged no items"
 sleep 0.3

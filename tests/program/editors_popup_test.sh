@@ -3,8 +3,9 @@
 # program under Xvfb with a window manager. On a corpus RTF with bookmarks:
 # Insert > Show Bookmarks opens the popup, typed letters pick Check3 and
 # Enter goes there, where typed text lands; a new bookmark named in the
-# one-line editor is taken back by Ctrl+Z, a second one is kept (the program
-# is ended, the save question answered Yes, and the saved file read). Then
+# one-line editor is taken back by Ctrl+Z, a second one is kept and then
+# renamed from the Bookmarks panel in the same editor (the program is
+# ended, the save question answered Yes, and the saved file read). Then
 # a document holding a corpus enhanced metafile is opened: the picture is
 # drawn, not the grey-framed stand-in. Screenshots are left to be looked at.
 # Usage: editors_popup_test.sh <program> <rtf with bookmarks> <enhanced metafile> [folder for the screenshots]
@@ -46,6 +47,31 @@ new_bookmark Fresh
 xdotool key ctrl+z
 sleep 0.5
 new_bookmark Kept
+
+# The Bookmarks panel: Kept chosen there and renamed through the board's
+# Rename button, in the same one-line editor.
+click_board_tab 1 Bookmarks
+wait_until "grep -q 'bookmark panel item [0-9]* Kept at' \"\$work/log\"" ||
+  fail "the panel does not list Kept"
+item="$(grep "bookmark panel item [0-9]* Kept at" "$work/log" | tail -1 |
+  sed 's/.* at \([0-9]*\),\([0-9]*\)$/\1 \2/')"
+button="$(last_line "control board 1 panel buttons in the window:" |
+  sed -n 's/.* 4532 at \([0-9]*\),\([0-9]*\).*/\1 \2/p')"
+[ -n "$button" ] || fail "the Bookmarks panel has no Rename button"
+if [ -n "$item" ] && [ -n "$button" ]; then
+  read -r item_x item_y <<<"$item"
+  xdotool mousemove $((X + item_x)) $((Y + item_y)) click 1
+  sleep 0.3
+  read -r button_x button_y <<<"$button"
+  xdotool mousemove $((X + button_x)) $((Y + button_y)) click 1
+  sleep 1
+  xdotool key ctrl+a
+  xdotool type --delay 30 "Renamed"
+  sleep 0.3
+  shot one-line-editor-rename
+  xdotool key Return
+  sleep 0.5
+fi
 shot bookmarks-done
 end_saving
 saved="$(tr -d '\r\n' <"$document")"
@@ -54,7 +80,8 @@ case "$around" in
   *"bkmkstart Check3"*) ;;
   *) fail "the typed text is not at Check3: ${around:-not saved}" ;;
 esac
-grep -qF 'bkmkstart Kept' <<<"$saved" || fail "the bookmark named in the one-line editor was not saved"
+grep -qF 'bkmkstart Renamed' <<<"$saved" || fail "the bookmark renamed in the one-line editor was not saved"
+grep -qF 'bkmkstart Kept' <<<"$saved" && fail "the bookmark kept its old name"
 grep -qF 'bkmkstart Fresh' <<<"$saved" && fail "Ctrl+Z did not take the first new bookmark back"
 
 # The metafile's picture: a small RTF made here holds the corpus EMF at

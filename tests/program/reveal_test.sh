@@ -16,12 +16,7 @@ export QT_LOGGING_RULES="quilmere.shell.debug=true;quilmere.window.debug=true"
 
 open_copy "$source" reveal.rtf
 wait_for "control board 1 shown at the left" 0 || fail "the program shows no board"
-eval "$(xdotool getwindowgeometry --shell "$window")"
-places="$(last_line "control board 1 in the window:")"
-tab="$(sed -n 's/.* 6 at \([0-9]*\),\([0-9]*\).*/\1 \2/p' <<<"$places")"
-[ -n "$tab" ] || fail "the board has no Reveal formatting tab"
-read -r tab_x tab_y <<<"${tab:-0 0}"
-xdotool mousemove $((X + tab_x)) $((Y + tab_y)) click 1
+click_board_tab 6 "Reveal formatting"
 wait_for "reveal panel scope 0" 0 || fail "the Reveal tab shows no report of the document"
 
 # click_link <id> <text before it in its line>: clicks the last logged link.

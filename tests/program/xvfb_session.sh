@@ -268,6 +268,17 @@ last_view() { grep "view: pages" "$work/log" | tail -1 | sed 's/.*view: //'; }
 # count <text>: the log's lines holding the text; last_line <text>: the
 # last of them; wait_for <text> <count before>: up to ten seconds for one
 # more such line.
+# click_board_tab <panel> <name>: clicks the first board's tab of the panel
+# where the board's report puts it; leaves the window's X and Y.
+click_board_tab() {
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  local tab
+  tab="$(last_line "control board 1 in the window:" |
+    sed -n "s/.* $1 at \([0-9]*\),\([0-9]*\).*/\1 \2/p")"
+  [ -n "$tab" ] || { fail "the board has no $2 tab"; return 1; }
+  read -r tab_x tab_y <<<"$tab"
+  xdotool mousemove $((X + tab_x)) $((Y + tab_y)) click 1
+}
 count() { grep -cF "$1" "$work/log"; }
 last_line() { grep -F "$1" "$work/log" | tail -1; }
 wait_for() {

@@ -5,8 +5,10 @@
 #include <libwmf/svg.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/base/Limits.h"
@@ -183,6 +185,68 @@ std::vector<unsigned char> WithPatternBrushesAsSolid(std::span<const std::uint8_
   return rewritten;
 }
 
+// For each text record of a Windows metafile, in order, whether it was
+// drawn with its point on the baseline (TA_BASELINE).
+std::vector<bool> WmfTextsOnBaseline(std::span<const std::uint8_t> bytes) {
+  constexpr std::uint16_t kSetTextAlign = 0x012E;
+  constexpr std::uint16_t kTextOut = 0x0521;
+  constexpr std::uint16_t kExtTextOut = 0x0A32;
+  constexpr std::uint16_t kBaseline = 24;
+  std::vector<bool> texts;
+  std::uint16_t align = 0;
+  std::size_t at = WmfHeaderStart(bytes) + 18;
+  while (at + 8 <= bytes.size()) {
+    const auto words = static_cast<std::uint32_t>(EmfLong(bytes, at));
+    const std::uint16_t function = WmfWord(bytes, at + 4);
+    if (words < 3 || words > (bytes.size() - at) / 2) break;
+    if (function == kSetTextAlign) align = WmfWord(bytes, at + 6);
+    if ((function == kTextOut || function == kExtTextOut) && words >= 4) {
+      const std::size_t count = WmfWord(bytes, at + (function == kTextOut ? 6 : 10));
+      if (count > 0) texts.push_back((align & kBaseline) == kBaseline);
+    }
+    if (function == 0) break;
+    at += std::size_t{words} * 2;
+  }
+  return texts;
+}
+
+// The SVG device draws every text as if its point were the top of the
+// line, one font height above the baseline; a text whose point is on the
+// baseline comes out that much too low. Each such text is moved back up
+// along its own vertical, the records and the texts matched in order (a
+// mismatch leaves the drawing as it is).
+void RaiseBaselineTexts(std::string& svg, const std::vector<bool>& onBaseline) {
+  std::vector<std::size_t> starts;
+  for (std::size_t at = svg.find("<text "); at != std::string::npos; at = svg.find("<text ", at + 1))
+    starts.push_back(at);
+  if (starts.size() != onBaseline.size()) return;
+  for (std::size_t i = starts.size(); i-- > 0;) {
+    if (!onBaseline[i]) continue;
+    const std::size_t close = svg.find('>', starts[i]);
+    const std::size_t size = svg.find("font-size:", starts[i]);
+    const std::size_t matrix = svg.find("matrix(", starts[i]);
+    if (close == std::string::npos || size > close || matrix > close) continue;
+    const double height = std::strtod(svg.c_str() + size + 10, nullptr);
+    const std::size_t end = svg.find(')', matrix);
+    if (end == std::string::npos || end > close || height <= 0) continue;
+    double m[6];
+    const char* read = svg.c_str() + matrix + 7;
+    int got = 0;
+    for (; got < 6; ++got) {
+      char* next = nullptr;
+      m[got] = std::strtod(read, &next);
+      if (next == read) break;
+      read = next;
+    }
+    if (got != 6) continue;
+    m[4] -= height * m[2];
+    m[5] -= height * m[3];
+    char text[200];
+    std::snprintf(text, sizeof text, "matrix(%f %f %f %f %f %f)", m[0], m[1], m[2], m[3], m[4], m[5]);
+    svg.replace(matrix, end + 1 - matrix, text);
+  }
+}
+
 struct TMallocFree {
   void operator()(char* text) const { std::free(text); }
 };
@@ -261,7 +325,9 @@ std::optional<std::string> WindowsMetafileToSvg(std::span<const std::uint8_t> by
   if (played != wmf_E_None || !out || length == 0 || length > limits::kMaxMetafileSvgBytes) {
     return std::nullopt;
   }
-  return std::string(out, length);
+  std::string svg(out, length);
+  RaiseBaselineTexts(svg, WmfTextsOnBaseline(contents));
+  return svg;
 }
 
 std::optional<std::string> MetafileToSvg(std::span<const std::uint8_t> bytes) {

@@ -23,6 +23,11 @@ void SetStringListPopup(TStringListPopup popup) { InstalledStringListPopup() = s
 
 bool StringListPopupInstalled() { return static_cast<bool>(InstalledStringListPopup()); }
 
+TStringListPopupFlags& StringListPopupFlags() {
+  static TStringListPopupFlags flags;
+  return flags;
+}
+
 void ShowBookmarksPopup(std::optional<TPopupScreenPoint> at) {
   const TStringListPopup& popup = InstalledStringListPopup();
   Check(static_cast<bool>(popup), "the bookmark list popup is not installed");

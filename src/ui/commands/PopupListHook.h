@@ -23,6 +23,16 @@ using TStringListPopup =
 void SetStringListPopup(TStringListPopup popup);
 bool StringListPopupInstalled();
 
+// Set by the popup for as long as it exists: the main window keeps its
+// caption drawn as active (the popup takes the focus, not the user's
+// attention), and the status bar takes no clicks (a click there while the
+// popup is up only closes it).
+struct TStringListPopupFlags {
+  bool keepMainCaptionActive = false;
+  bool statusBarIgnoresClicks = false;
+};
+TStringListPopupFlags& StringListPopupFlags();
+
 // The active document's bookmarks in the popup; the chosen one is gone to
 // without being selected. An empty list shows nothing. Throws when no popup
 // is installed.

@@ -384,6 +384,16 @@ void TControlBoard::RefreshActivePanel() {
                                       << "refreshed";
   }
   toolbar_->UpdateButtonStates();
+  if (lcControlBoard().isDebugEnabled() && toolbar_->isVisible()) {
+    QString places;
+    for (const TBarItem& item : toolbar_->Items()) {
+      if (!item.button) continue;
+      const QPoint centre = toolbar_->mapTo(window(), item.button->bounds.center());
+      places += QStringLiteral(" %1 at %2,%3").arg(item.button->tag).arg(centre.x()).arg(centre.y());
+    }
+    qCDebug(lcControlBoard).noquote()
+        << "control board" << board_ + 1 << "panel buttons in the window:" << places;
+  }
   layoutEnabled_ = true;
 }
 

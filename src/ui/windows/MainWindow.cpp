@@ -39,6 +39,7 @@
 #include "program/DocDispatcher.h"
 #include "core/settings/ConfigMan.h"
 #include "ui/commands/CommandContext.h"
+#include "ui/commands/PopupListHook.h"
 #include "ui/commands/CharacterFormatCommands.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/ViewCommands.h"
@@ -863,6 +864,12 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
+  // While the list popup is up the window stays active in looks: its
+  // widgets do not hear that it lost the activation to the popup.
+  if ((event->type() == QEvent::WindowDeactivate || event->type() == QEvent::ActivationChange) &&
+      StringListPopupFlags().keepMainCaptionActive && watched->isWidgetType() &&
+      static_cast<QWidget*>(watched)->window() == this)
+    return true;
   if (IsUserInput(event->type())) ResetIdleTimer();
   if (event->type() == QEvent::ApplicationActivate) RequestUIUpdate();
   if ((event->type() == QEvent::ThemeChange || event->type() == QEvent::ApplicationPaletteChange) &&

@@ -462,6 +462,7 @@ void TStatusBar::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TStatusBar::mousePressEvent(QMouseEvent* event) {
+  if (StringListPopupFlags().statusBarIgnoresClicks) return;
   const QPoint at = event->position().toPoint();
   const int panel = PanelAt(at);
   if (event->button() == Qt::RightButton) {
@@ -495,6 +496,10 @@ void TStatusBar::TickZoomRepeat() {
 }
 
 void TStatusBar::mouseReleaseEvent(QMouseEvent* event) {
+  if (StringListPopupFlags().statusBarIgnoresClicks) {
+    pressedPanel_ = kNoPanel;
+    return;
+  }
   const QPoint at = event->position().toPoint();
   const int pressed = std::exchange(pressedPanel_, kNoPanel);
   const TZoomPart part = zoomRepeat_.Pressed();

@@ -168,10 +168,7 @@ TEST(MetafileRenderTest, CloseToLibreOfficeAndFarFromTheStandIn) {
     RenderMetafile(std::vector<std::uint8_t>{1, 2, 3}, stand, size);
     const double difference = MeanDifference(ours, oursBox, lo, loBox);
     const double standIn = MeanDifference(testing::RgbOfBitmap(stand), oursBox, lo, loBox);
-    // The Windows metafile's text lines sit a little lower than LibreOffice
-    // places them (the converter's baselines), which costs a few points.
-    const double limit = files[i].extension() == ".wmf" && i == 1 ? 0.55 : 0.5;
-    EXPECT_LE(difference, standIn * limit)
+    EXPECT_LE(difference, standIn * 0.5)
         << "ours " << difference << ", the stand-in's " << standIn;
     if (const char* look = std::getenv("QUILMERE_UI_PNG_DIR")) {
       const std::filesystem::path folderToLook(look);

@@ -23,6 +23,7 @@
 
 #include "core/AttrAccess.h"
 #include "core/Formats.h"
+#include "core/text/Unicode.h"
 #include "document/AutoLists.h"
 #include "document/ContentStream.h"
 #include "document/Fields.h"
@@ -32,6 +33,7 @@
 #include "document/TableRows.h"
 #include "editing/ClipboardManager.h"
 #include "editing/CommandDispatcher.h"
+#include "editing/InsertDelete.h"
 #include "layout/AnchorMark.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/DocHitTest.h"
@@ -47,6 +49,7 @@
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/CommandRoutines.h"
 #include "ui/commands/FormatPalette.h"
+#include "ui/commands/InsertCommands.h"
 #include "ui/input/DocHints.h"
 #include "ui/input/DocKeys.h"
 #include "ui/input/DocPointers.h"
@@ -233,6 +236,33 @@ TEST_F(DocMouseTest, DoubleAndTripleClicks) {
   Open({u"one, two"});
   DoubleClick(At(0, 3));
   EXPECT_EQ(Selected(), "0.3-0.4");
+}
+
+TEST_F(DocMouseTest, ADoubleClickOnASymbolFieldShowsItsCharacterInTheSymbolsWindow) {
+  TDoc& doc = Open({u"ab \u00A9 cd"});
+  const QPoint onSymbol = At(0, 3), onWord = At(0, 6);
+  auto symbol = NewFieldOfType(kFieldTypeSymbol);
+  symbol->text = u"SYMBOL 169 \\f \"Times New Roman\"";
+  InsertRangeObject(doc, std::move(symbol), MakePos(0, 3), MakePos(0, 4), 0, kAfterAllMarks);
+  doc.UpdateAfterOperation();
+  std::vector<std::string> shown;
+  const TInsertDialogs saved = InsertDialogs();
+  TInsertDialogs dialogs = saved;
+  dialogs.symbolOf = [&](const std::u16string& font, std::uint32_t code) {
+    shown.push_back(Utf16ToUtf8(font) + " " + std::to_string(code));
+  };
+  SetInsertDialogs(dialogs);
+  DoubleClick(onSymbol);
+  Release(onSymbol);
+  EXPECT_EQ(shown, std::vector<std::string>{"Times New Roman 169"});
+  EXPECT_EQ(Selected(), "0.3-0.4");
+  // A word beside it is selected as ever.
+  QTest::qWait(QApplication::doubleClickInterval() + 50);
+  DoubleClick(onWord);
+  Release(onWord);
+  EXPECT_EQ(shown.size(), 1u);
+  EXPECT_EQ(Selected(), "0.5-0.7");
+  SetInsertDialogs(saved);
 }
 
 TEST_F(DocMouseTest, CtrlClickOnAWordRunsTheWordCommand) {
