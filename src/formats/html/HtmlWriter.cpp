@@ -687,7 +687,7 @@ class THtmlWriter {
       switch (item.code) {
         case kTagSpecialChar:
           if ((item.value & 0xFF) == kSpecialTab) {
-            WriteTab(paragraph, pos - 1, item.value);
+            WriteTab(paragraph, pos - 1, item.layoutNote);
             wroteAny = true;
           } else {
             wroteAny |= Special(item.value & 0xFF);
@@ -762,9 +762,9 @@ class THtmlWriter {
   }
 
   // A tab as wide as laid out: its leader character, or no-break spaces,
-  // as many as fit. The layout keeps the tab's leader in the second byte of
-  // the value.
-  void WriteTab(TPar& paragraph, std::int32_t charIndex, std::int32_t value) {
+  // as many as fit. The layout notes the tab's leader in the high half of
+  // its note.
+  void WriteTab(TPar& paragraph, std::int32_t charIndex, std::uint8_t layoutNote) {
     const auto& measure = HtmlTabWidth();
     const std::int32_t width = measure ? measure(paragraph, charIndex) : -1;
     if (width < 0) {
@@ -772,7 +772,7 @@ class THtmlWriter {
       return;
     }
     static constexpr std::array<char16_t, 5> kLeaders = {u' ', u'.', u'-', u'_', u'.'};
-    const auto leader = static_cast<std::size_t>((value >> 12) & 0xF);
+    const auto leader = static_cast<std::size_t>(layoutNote >> 4);
     const char16_t fill = leader < kLeaders.size() ? kLeaders[leader] : u' ';
     const std::int32_t advance = CharAdvancePixels(current_, fill);
     // At least one, so that the words beside a narrow tab stay apart; at
