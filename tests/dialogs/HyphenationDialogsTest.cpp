@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "core/Languages.h"
+#include "core/settings/ConfigMan.h"
 #include "dialogs/DefaultLanguageDialog.h"
 #include "dialogs/DialogPictures.h"
 #include "dialogs/HyphenationDialogs.h"
 #include "dialogs/KeyboardLayoutDialog.h"
 #include "language/HyphenationData.h"
 #include "platform/base/Locale.h"
+#include "program/Templates.h"
 #include "support/ScriptedUserInterface.h"
 #include "ui/RuleWorld.h"
 #include "ui/UiTestSupport.h"
@@ -245,6 +247,26 @@ TEST(DefaultLanguageTest, WithoutALanguageTheLocaleIsShownDisabled) {
   EXPECT_EQ(form.Chosen(), 0);
   form.Associate().click();
   EXPECT_EQ(form.Chosen(), static_cast<int>(platform::UserDefaultLanguage()));
+}
+
+// "&Default..." asks, then gives the chosen language to the default
+// template, here open in a window, as one step.
+TEST(DefaultLanguageTest, DefaultGoesToTheTemplateAfterTheQuestion) {
+  TRuleWorld w;
+  w.Text({u"abc"});
+  TScriptedUserInterfaceScope ui;
+  ui->answers = {kResultYes};
+  const TDefDocTemplates& templates = GetConfigMan().Options().templates;
+  w.doc.FileName = TemplatePath(TemplateOfFormat(templates, templates.defaultFormat));
+  w.doc.DefaultLanguage = kGerman;
+  TDefLangForm form(w.doc);
+  form.Languages().setCurrentIndex(form.Languages().findData(kEnglish));
+  form.DefaultButton().click();
+  ASSERT_EQ(ui->asked.size(), 1u);
+  EXPECT_EQ(ui->asked[0].text.substr(0, 60),
+            "Do you want the current default language to become that of y");
+  EXPECT_EQ(w.doc.DefaultLanguage, kEnglish);
+  ASSERT_EQ(w.doc.UndoList.size(), 1u);
 }
 
 // ---- Keyboard layouts ----
