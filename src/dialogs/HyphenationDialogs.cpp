@@ -238,15 +238,14 @@ void TCustomizeHyphForm::DeleteClicked() {
 // dialog's language; its lines are taken as they are.
 void TCustomizeHyphForm::LoadFile(const std::u16string& path) {
   std::string bytes;
-  if (auto error = platform::ReadWholeFile(Utf16ToUtf8(path), limits::kMaxStringListFileBytes,
-                                           bytes)) {
+  if (auto error =
+          platform::ReadWholeFile(Utf16ToUtf8(path), limits::kMaxStringListFileBytes, bytes)) {
     UserInterface().MessageBox(error->message, TMsgKind::kError, kBtnOK);
     return;
   }
-  const std::u16string text =
-      bytes.starts_with(kUtf8Bom)
-          ? Utf8ToUtf16(std::string_view(bytes).substr(kUtf8Bom.size()))
-          : DecodeCodePage(bytes, AnsiCodePageOfLanguage(language_));
+  const std::u16string text = bytes.starts_with(kUtf8Bom)
+                                  ? Utf8ToUtf16(std::string_view(bytes).substr(kUtf8Bom.size()))
+                                  : DecodeCodePage(bytes, AnsiCodePageOfLanguage(language_));
   std::vector<std::u16string> lines = StringListLines(Utf16ToUtf8(text));
   lines.erase(std::remove(lines.begin(), lines.end(), std::u16string()), lines.end());
   entries_ = TCustomHyphList(lines);
@@ -283,8 +282,9 @@ void TCustomizeHyphForm::CheckInput(QObject* sender) {
   if (add_->isEnabled()) {
     const std::u16string pattern = NormalizeHyphenPattern(edit_->text().toStdU16String());
     const QString question =
-        QStringLiteral("Are you sure that you want to close this dialog without adding the \"%1\" "
-                       "pattern?")
+        QStringLiteral(
+            "Are you sure that you want to close this dialog without adding the \"%1\" "
+            "pattern?")
             .arg(Q(pattern));
     if (UserInterface().MessageBox(question.toStdString(), TMsgKind::kConfirmation,
                                    kBtnYes | kBtnNo) != kResultYes) {
@@ -367,8 +367,7 @@ THyphOptForm::THyphOptForm(const THyphenationSettings& settings, std::int32_t la
     customize(language_, std::u16string());
   });
   connect(manual_, &QPushButton::clicked, this, [this] { RunCheckInput(manual_); });
-  setFixedSize(right + buttonWidth + margin,
-               y + 2 * buttons.bottomMargin + buttons.buttonHeight);
+  setFixedSize(right + buttonWidth + margin, y + 2 * buttons.bottomMargin + buttons.buttonHeight);
   buttons.Place();
 }
 

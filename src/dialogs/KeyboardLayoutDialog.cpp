@@ -26,8 +26,8 @@ TChooseKeyLayoutForm::TChooseKeyLayoutForm(TLayoutManager& layouts, int source, 
     list->setGeometry(margin, y + row, width, listHeight);
     y += row + listHeight + margin;
     for (int i = 0; i < layouts.Count(); ++i) {
-      auto* item = new QListWidgetItem(
-          QString::fromStdString(GetLanguageName(layouts.LanguageAt(i))), list);
+      auto* item =
+          new QListWidgetItem(QString::fromStdString(GetLanguageName(layouts.LanguageAt(i))), list);
       item->setData(Qt::UserRole, i);
     }
     connect(list, &QListWidget::itemDoubleClicked, this,

@@ -27,18 +27,17 @@ QString LangQ(std::u16string_view text) {
 // A check mark before the languages that have a spellchecker, and a line
 // under the last language of the history.
 void TLanguageItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                const QModelIndex& index) const {
+                                  const QModelIndex& index) const {
   PaintItemBackground(*painter, option);
   const int markWidth = ScaleByUIFont(16);
   const std::int32_t language = index.data(Qt::UserRole).toInt();
   TSpellcheckManager* spelling = ExistingSpellcheckManager();
   if (spelling && language != kLanguageNeutral && spelling->HasLanguage(language)) {
-    painter->drawText(
-        QRect(option.rect.left(), option.rect.top(), markWidth, option.rect.height()),
-        Qt::AlignCenter, QString(QChar(0x2713)));
+    painter->drawText(QRect(option.rect.left(), option.rect.top(), markWidth, option.rect.height()),
+                      Qt::AlignCenter, QString(QChar(0x2713)));
   }
-  painter->drawText(option.rect.adjusted(markWidth + 2, 0, 0, 0),
-                    Qt::AlignVCenter | Qt::AlignLeft, index.data(Qt::DisplayRole).toString());
+  painter->drawText(option.rect.adjusted(markWidth + 2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                    index.data(Qt::DisplayRole).toString());
   if (index.data(kLangHistoryEndRole).toBool()) {
     painter->save();
     painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
@@ -48,10 +47,9 @@ void TLanguageItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
   }
 }
 
-
-int AddLanguageItems(bool includeNeutral, std::int32_t current,
-                     const std::function<void(const QString& name, std::int32_t language,
-                                              bool historyEnd)>& add) {
+int AddLanguageItems(
+    bool includeNeutral, std::int32_t current,
+    const std::function<void(const QString& name, std::int32_t language, bool historyEnd)>& add) {
   TLangManager& manager = LangManager();
   const std::vector<TLanguageEntry> entries = manager.FillList(includeNeutral, current);
   const int historyCount = static_cast<int>(manager.History().size());
@@ -67,13 +65,13 @@ TChooseLangForm::TChooseLangForm(std::int32_t language, std::uint32_t flags,
   const int margin = ScaleByUIFont(8);
   list_->setGeometry(margin, margin, ScaleByUIFont(240), ScaleByUIFont(260));
   list_->setItemDelegate(new TLanguageItemDelegate(list_));
-  historyCount_ = AddLanguageItems(
-      (flags & kChooseLangNeutral) != 0, language,
-      [this](const QString& name, std::int32_t entry, bool historyEnd) {
-        auto* item = new QListWidgetItem(name, list_);
-        item->setData(Qt::UserRole, entry);
-        item->setData(kLangHistoryEndRole, historyEnd);
-      });
+  historyCount_ =
+      AddLanguageItems((flags & kChooseLangNeutral) != 0, language,
+                       [this](const QString& name, std::int32_t entry, bool historyEnd) {
+                         auto* item = new QListWidgetItem(name, list_);
+                         item->setData(Qt::UserRole, entry);
+                         item->setData(kLangHistoryEndRole, historyEnd);
+                       });
   // The given language: its first entry, the history's when it is there.
   for (int i = 0; i < list_->count(); ++i) {
     if (list_->item(i)->data(Qt::UserRole).toInt() == language) {

@@ -34,9 +34,9 @@ class TLanguageItemDelegate final : public QStyledItemDelegate {
 // Adds the language list's items in order (the history, the neutral
 // language when asked for, every language, the current one when none
 // carries it); the count of history entries.
-int AddLanguageItems(bool includeNeutral, std::int32_t current,
-                     const std::function<void(const QString& name, std::int32_t language,
-                                              bool historyEnd)>& add);
+int AddLanguageItems(
+    bool includeNeutral, std::int32_t current,
+    const std::function<void(const QString& name, std::int32_t language, bool historyEnd)>& add);
 
 // Chooser flags: the neutral language is listed; OK counts even when the
 // language stays the same.

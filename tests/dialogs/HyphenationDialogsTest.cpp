@@ -2,6 +2,8 @@
 // the keyboard layout question: typed patterns as a table, what OK, Cancel
 // and Manual leave, one undoable step for the default language, the layout
 // lists that never agree, and the pictures of all five dialogs.
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -10,12 +12,14 @@
 #include <vector>
 
 #include "core/Languages.h"
+#include "core/settings/ConfigMan.h"
 #include "dialogs/DefaultLanguageDialog.h"
 #include "dialogs/DialogPictures.h"
 #include "dialogs/HyphenationDialogs.h"
 #include "dialogs/KeyboardLayoutDialog.h"
 #include "language/HyphenationData.h"
 #include "platform/base/Locale.h"
+#include "program/Templates.h"
 #include "support/ScriptedUserInterface.h"
 #include "ui/RuleWorld.h"
 #include "ui/UiTestSupport.h"
@@ -79,6 +83,36 @@ TEST_F(HyphenationDialogsTest, TypedPatternsAreAddedThenReplaced) {
   EXPECT_EQ(Data().CustomWords(), (std::vector<std::u16string>{u"ap-ple", u"zeb-ra"}));
 }
 
+// A file with the byte-order mark is UTF-8, one without it is in the code
+// page of the dialog's language; its lines come in key order.
+TEST_F(HyphenationDialogsTest, LoadedFilesAreReadInTheirEncoding) {
+  const struct {
+    const char* name;
+    std::int32_t language;
+    std::string bytes;
+    std::vector<std::string> listed;  // UTF-8
+  } cases[] = {
+      {"UTF-8 with its mark",
+       kEnglish,
+       "\xEF\xBB\xBFzo\xC3\xB6-m\r\nab-c\r\n",
+       {"ab-c", "zo\xC3\xB6-m"}},
+      {"Western code page", kEnglish, "b\xE9-b\xE9\nab-c", {"ab-c", "b\xC3\xA9-b\xC3\xA9"}},
+      {"Cyrillic code page", 1049, "\xEC\xE0-\xEC\xE0", {"\xD0\xBC\xD0\xB0-\xD0\xBC\xD0\xB0"}},
+  };
+  const QString path = QDir::temp().filePath(QStringLiteral("quilmere-hyphenation-load.txt"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(c.bytes.data(), static_cast<qint64>(c.bytes.size()));
+    file.close();
+    TCustomizeHyphForm form(GetPatternHyphManager().LoadedData(c.language), c.language, u"");
+    form.LoadFile(path.toStdU16String());
+    EXPECT_EQ(uitest::ItemTexts(form.List()), c.listed);
+  }
+  QFile::remove(path);
+}
+
 TEST_F(HyphenationDialogsTest, OKWithAnUnaddedPatternAsksFirst) {
   TScriptedUserInterfaceScope ui;
   ui->answers = {kResultNo, kResultYes};
@@ -140,8 +174,10 @@ TEST_F(HyphenationDialogsTest, ManualAndOKAnswerAsTheBoxesSay) {
     settings.AutoHyphenate = c.automatic;
     THyphOptForm form(settings, kEnglish);
     if (c.zone) form.Zone().setText(c.zone);
-    if (c.manual) form.ManualButton().click();
-    else form.Buttons().Press(*form.Buttons().Button(TDlgButtonKind::kOK));
+    if (c.manual)
+      form.ManualButton().click();
+    else
+      form.Buttons().Press(*form.Buttons().Button(TDlgButtonKind::kOK));
     EXPECT_EQ(form.ModalResult(), c.result);
     EXPECT_EQ(!ui->asked.empty() && c.asked, c.asked);
     if (c.asked) {
@@ -149,8 +185,8 @@ TEST_F(HyphenationDialogsTest, ManualAndOKAnswerAsTheBoxesSay) {
                 "Do you want to switch off automatic hyphenation for this document, and proceed "
                 "with manual hyphenation?");
     }
-    EXPECT_EQ(form.Result().AutoHyphenate, c.result == THyphOptForm::kModalManual ? false
-                                                                                   : c.automatic);
+    EXPECT_EQ(form.Result().AutoHyphenate,
+              c.result == THyphOptForm::kModalManual ? false : c.automatic);
   }
 }
 
@@ -171,8 +207,7 @@ TEST_F(HyphenationDialogsTest, CancelPutsBackTheCustomWords) {
       form.Buttons().Button(ok ? TDlgButtonKind::kOK : TDlgButtonKind::kCancel)->click();
     });
     EXPECT_EQ(ExecHyphOptionsDialog(settings, kEnglish), ok ? 0 : 1);
-    EXPECT_EQ(Data().CustomWords(),
-              (std::vector<std::u16string>{ok ? u"chan-ged" : u"ke-pt"}));
+    EXPECT_EQ(Data().CustomWords(), (std::vector<std::u16string>{ok ? u"chan-ged" : u"ke-pt"}));
     EXPECT_EQ(settings.HyphenateCaps, !ok);
   }
 }
@@ -212,6 +247,26 @@ TEST(DefaultLanguageTest, WithoutALanguageTheLocaleIsShownDisabled) {
   EXPECT_EQ(form.Chosen(), 0);
   form.Associate().click();
   EXPECT_EQ(form.Chosen(), static_cast<int>(platform::UserDefaultLanguage()));
+}
+
+// "&Default..." asks, then gives the chosen language to the default
+// template, here open in a window, as one step.
+TEST(DefaultLanguageTest, DefaultGoesToTheTemplateAfterTheQuestion) {
+  TRuleWorld w;
+  w.Text({u"abc"});
+  TScriptedUserInterfaceScope ui;
+  ui->answers = {kResultYes};
+  const TDefDocTemplates& templates = GetConfigMan().Options().templates;
+  w.doc.FileName = TemplatePath(TemplateOfFormat(templates, templates.defaultFormat));
+  w.doc.DefaultLanguage = kGerman;
+  TDefLangForm form(w.doc);
+  form.Languages().setCurrentIndex(form.Languages().findData(kEnglish));
+  form.DefaultButton().click();
+  ASSERT_EQ(ui->asked.size(), 1u);
+  EXPECT_EQ(ui->asked[0].text.substr(0, 60),
+            "Do you want the current default language to become that of y");
+  EXPECT_EQ(w.doc.DefaultLanguage, kEnglish);
+  ASSERT_EQ(w.doc.UndoList.size(), 1u);
 }
 
 // ---- Keyboard layouts ----

@@ -152,8 +152,8 @@ TManualHyphForm::TManualHyphForm(const std::u16string& word, std::int32_t langua
       language_(language),
       box_(new THyphenationBox(word, suggested, trailing, leading, this)),
       customize_(new QPushButton(QStringLiteral("C&ustomize..."), this)) {
-  setWindowTitle(
-      QStringLiteral("Manual Hyphenation: %1").arg(QString::fromStdString(GetLanguageName(language))));
+  setWindowTitle(QStringLiteral("Manual Hyphenation: %1")
+                     .arg(QString::fromStdString(GetLanguageName(language))));
   SetHelpTopic(37520);
   const int margin = ScaleByUIFont(12);
   auto* prompt = new QLabel(QStringLiteral("Click where you want to insert a hyphen:"), this);
@@ -252,8 +252,8 @@ void TManualHyphForm::Place() {
   int bottom = client.bottom();
   if (const QStatusBar* status = main->findChild<QStatusBar*>(); status && status->isVisible())
     bottom -= status->height();
-  setGeometry(client.center().x() - width() / 2,
-              bottom - height() + 1 - client.height() * 15 / 100, width(), height());
+  setGeometry(client.center().x() - width() / 2, bottom - height() + 1 - client.height() * 15 / 100,
+              width(), height());
 }
 
 void TManualHyphForm::done(int result) {

@@ -22,9 +22,9 @@
 #include "language/HyphenationData.h"
 #include "language/LanguageDataImport.h"
 #include "support/FreshProgramState.h"
+#include "ui/UiTestSupport.h"
 #include "ui/dialogs/DlgButtons.h"
 #include "ui/dialogs/QtUserInterface.h"
-#include "ui/UiTestSupport.h"
 
 namespace qm {
 namespace {
@@ -160,7 +160,8 @@ TEST_F(ManualHyphenationForm, RedLinesStandWhereTheWordsDivide) {
   if (!QFile::exists(QStringLiteral("/usr/bin/python3")) || !file.open(QIODevice::ReadOnly))
     GTEST_SKIP() << "no python3 or no English hyphenation patterns";
   const std::vector<std::string> words = {"hyphenation", "combination", "dictionary",
-                                          "consecutive", "manual", "typewriter", "anticipation"};
+                                          "consecutive", "manual",      "typewriter",
+                                          "anticipation"};
   QStringList script = {QStringLiteral("-c"),
                         QStringLiteral("import pyphen,sys\n"
                                        "d=pyphen.Pyphen(filename=sys.argv[1],left=2,right=3)\n"
@@ -184,8 +185,10 @@ TEST_F(ManualHyphenationForm, RedLinesStandWhereTheWordsDivide) {
     std::set<std::int32_t> expected;
     std::int32_t letters = 0;
     for (const QChar c : divided[static_cast<qsizetype>(i)]) {
-      if (c == '-') expected.insert(letters);
-      else ++letters;
+      if (c == '-')
+        expected.insert(letters);
+      else
+        ++letters;
     }
     const std::u16string word = Utf8ToUtf16(words[i]);
     std::vector<std::int32_t> points;
