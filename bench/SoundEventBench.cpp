@@ -38,7 +38,8 @@ class TNullSink {
     if (::mkfifo(fifo.c_str(), 0600) != 0) return;
     recorderPid_ = testing::SpawnCommand(
         "parec --device=rec.monitor --raw --format=s16le --rate=44100 --channels=1 "
-        "--latency-msec=2 2>/dev/null > " + fifo);
+        "--latency-msec=2 2>/dev/null > " +
+        fifo);
     recorder_ = std::fopen(fifo.c_str(), "rb");
     if (!recorder_) return;
     listening_ = std::thread([this] { Listen(); });
@@ -65,7 +66,8 @@ class TNullSink {
     armed_ = true;
     const Clock::time_point start = Clock::now();
     play();
-    while (armed_ && Clock::now() - start < milliseconds(2000)) std::this_thread::sleep_for(milliseconds(1));
+    while (armed_ && Clock::now() - start < milliseconds(2000))
+      std::this_thread::sleep_for(milliseconds(1));
     armed_ = false;
     const Clock::time_point heard = heard_.load();
     return heard == Clock::time_point{} ? -1 : std::chrono::duration<double>(heard - start).count();
@@ -79,7 +81,8 @@ class TNullSink {
       if (n == 0) break;
       if (!armed_) continue;
       for (std::size_t at = 0; at + 2 <= n; at += 2) {
-        const auto sample = static_cast<std::int16_t>(Le16(reinterpret_cast<std::uint8_t*>(buffer + at)));
+        const auto sample =
+            static_cast<std::int16_t>(Le16(reinterpret_cast<std::uint8_t*>(buffer + at)));
         if (std::abs(sample) > 2000) {
           heard_ = Clock::now();
           armed_ = false;
@@ -132,7 +135,10 @@ void Run(benchmark::State& state, bool peer) {
 
 void BM_SoundEventToFirstSample(benchmark::State& state) { Run(state, false); }
 void BM_SoundEventToFirstSample_Paplay(benchmark::State& state) { Run(state, true); }
-BENCHMARK(BM_SoundEventToFirstSample)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SoundEventToFirstSample)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SoundEventToFirstSample_Paplay)
     ->UseManualTime()
     ->Iterations(10)

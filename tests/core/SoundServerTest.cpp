@@ -51,8 +51,8 @@ TEST(SoundServerTest, VolumeOneIsTwentyDecibelsBelowTen) {
     testing::EndCommand(recorder);
     const std::string raw = testing::ReadFileBytes(recording);
     for (std::size_t at = 0; at + 2 <= raw.size(); at += 2)
-      peaks[i] = std::max(peaks[i], std::abs(static_cast<double>(static_cast<std::int16_t>(
-                                        Le16(reinterpret_cast<const std::uint8_t*>(raw.data() + at))))));
+      peaks[i] = std::max(peaks[i], std::abs(static_cast<double>(static_cast<std::int16_t>(Le16(
+                                        reinterpret_cast<const std::uint8_t*>(raw.data() + at))))));
   }
   ASSERT_GT(peaks[1], 0) << "nothing was recorded at volume 1";
   EXPECT_NEAR(20 * std::log10(peaks[0] / peaks[1]), 20.0, 0.5) << peaks[0] << " " << peaks[1];

@@ -71,7 +71,9 @@ class TPrivateSoundServer {
     daemon_ = SpawnCommand(
         "env XDG_RUNTIME_DIR=" + (folder_ / "run").string() + " HOME=" + folder_.Path().string() +
         " pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit"
-        " -L 'module-native-protocol-unix socket=" + socket + "'"
+        " -L 'module-native-protocol-unix socket=" +
+        socket +
+        "'"
         " -L 'module-null-sink sink_name=rec rate=44100 channels=2' 2>/dev/null");
     for (int i = 0; i < 200 && !std::filesystem::exists(socket); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
