@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/ByteOrder.h"
+#include "core/Environment.h"
 #include "core/ShellHelpers.h"
 #include "core/SoundEvents.h"
 #include "core/WaveStream.h"
@@ -339,6 +340,25 @@ TEST(StandardSoundSchemeTest, HoldsEveryEventAndThreeTypewritersAsValidWavFiles)
   for (std::size_t at = 0; (at = durations->find('\n', at)) != std::string::npos; ++at) ++lines;
   EXPECT_EQ(lines, scheme.Samples().size());
   EXPECT_EQ(durations->find("0.000000\n"), std::string::npos) << *durations;
+}
+
+TEST(StandardSoundSchemeTest, InstallingAsksThenCopiesTheSchemeBesideTheProgram) {
+  testing::TTempHome home;
+  testing::TTempFolder program("qm-program-");
+  fs::copy_file(QUILMERE_STANDARD_SCHEME, program / "Standard.qsn");
+  const std::u16string previous = ProgramFolder();
+  SetProgramPath(Utf8ToUtf16((program / "quilmere").string()));
+  SetShellServices({});
+  testing::TScriptedUserInterfaceScope ui;
+  ui->answers = {kResultNo, kResultYes};
+  EXPECT_FALSE(InstallStandardSoundScheme(false, u"https://127.0.0.1:1"));
+  const fs::path target = Utf16ToUtf8(DataFilePath(u"Standard.qsn"));
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_TRUE(InstallStandardSoundScheme(false, u"https://127.0.0.1:1"));
+  EXPECT_EQ(testing::ReadFileBytes(target), testing::ReadFileBytes(QUILMERE_STANDARD_SCHEME));
+  EXPECT_EQ(ui->asked.size(), 2u);
+  SetProgramPath(previous.empty() ? previous : previous + u"quilmere");
+  SetShellServices({});
 }
 
 // Serves the folder over https with a certificate made for 127.0.0.1 and
