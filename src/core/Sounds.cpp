@@ -14,9 +14,9 @@
 #include "core/SoundEvents.h"
 #include "core/TextLocalization.h"
 #include "core/UserInterface.h"
-#include "core/text/AsciiText.h"
 #include "core/WaveStream.h"
 #include "core/settings/Settings.h"
+#include "core/text/AsciiText.h"
 #include "core/text/Unicode.h"
 #include "platform/base/FileIO.h"
 #include "platform/base/FileSystem.h"
@@ -249,9 +249,10 @@ void TSoundScheme::Read() {
     byName_.push_back(sample.get());
     samples_.push_back(std::move(sample));
   }
-  std::stable_sort(byName_.begin(), byName_.end(), [](const TSoundSample* a, const TSoundSample* b) {
-    return CompareNoCase(a->name, b->name) < 0;
-  });
+  std::stable_sort(byName_.begin(), byName_.end(),
+                   [](const TSoundSample* a, const TSoundSample* b) {
+                     return CompareNoCase(a->name, b->name) < 0;
+                   });
   for (int set = 1; set <= 9 && FindByName(TypewriterKeyName(set, 1)); ++set) {
     int keys = 1;
     while (keys < 255 && FindByName(TypewriterKeyName(set, keys + 1))) ++keys;
@@ -274,9 +275,10 @@ const std::string* TSoundScheme::GetEventData(std::int32_t event) {
 }
 
 TSoundSample* TSoundScheme::FindByName(std::string_view name) {
-  const auto found = std::lower_bound(
-      byName_.begin(), byName_.end(), name,
-      [](const TSoundSample* sample, std::string_view key) { return CompareNoCase(sample->name, key) < 0; });
+  const auto found = std::lower_bound(byName_.begin(), byName_.end(), name,
+                                      [](const TSoundSample* sample, std::string_view key) {
+                                        return CompareNoCase(sample->name, key) < 0;
+                                      });
   return found != byName_.end() && CompareNoCase((*found)->name, name) == 0 ? *found : nullptr;
 }
 
@@ -380,9 +382,9 @@ bool TSoundManager::PlayWave(const std::u16string& file, std::string_view image,
   }
   PruneVoices();
   if (noRestartEvent_ != 0 && noRestartEvent_ == event && VoiceOfEventPlays(event)) return true;
-  if (!AlwaysPlayed(event) &&
-      std::count_if(voices_.begin(), voices_.end(),
-                    [](const auto& voice) { return !AlwaysPlayed(voice.second); }) >= kMaxVoices)
+  if (!AlwaysPlayed(event) && std::count_if(voices_.begin(), voices_.end(), [](const auto& voice) {
+                                return !AlwaysPlayed(voice.second);
+                              }) >= kMaxVoices)
     return false;
   TWaveStream wave;
   if (!wave.Parse(image)) return false;
@@ -410,7 +412,9 @@ bool TSoundManager::HasSound(std::int32_t event, bool any) {
   return scheme_->HasEvent(event);
 }
 
-bool TSoundManager::TypingSoundsEnabled() const { return !settings_.Disabled(kSoundEventDefaultKey); }
+bool TSoundManager::TypingSoundsEnabled() const {
+  return !settings_.Disabled(kSoundEventDefaultKey);
+}
 
 bool TSoundManager::AnySoundPlaying() const {
   return std::any_of(voices_.begin(), voices_.end(),

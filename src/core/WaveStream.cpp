@@ -87,9 +87,9 @@ std::int64_t TWaveStream::Read(char* buffer, std::int64_t count) {
 std::optional<platform::TPcmFormat> TWaveStream::PcmFormat() const {
   if (data_.empty() || format_.channels > kMaxChannels || format_.samplesPerSec > kMaxRate)
     return std::nullopt;
-  const std::uint16_t tag =
-      format_.formatTag == kTagExtensible && format_.recordSize >= 26 ? format_.subFormatTag
-                                                                      : format_.formatTag;
+  const std::uint16_t tag = format_.formatTag == kTagExtensible && format_.recordSize >= 26
+                                ? format_.subFormatTag
+                                : format_.formatTag;
   platform::TPcmFormat pcm;
   pcm.rate = format_.samplesPerSec;
   pcm.channels = static_cast<std::uint8_t>(format_.channels);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/ByteOrder.h"
+#include "core/Environment.h"
 #include "core/ShellHelpers.h"
 #include "core/SoundEvents.h"
 #include "core/WaveStream.h"
@@ -163,7 +164,8 @@ TEST(WaveStreamTest, ReadsWhatTheImageHoldsAndRefusesZeros) {
 
 TEST(SoundSchemeTest, InflationIsBoundedAndADamagedSoundKeepsWhatInflated) {
   std::string noise;
-  for (std::uint32_t i = 0, x = 1; i < 4000; ++i) noise.push_back(static_cast<char>((x = x * 1664525u + 1013904223u) >> 24));
+  for (std::uint32_t i = 0, x = 1; i < 4000; ++i)
+    noise.push_back(static_cast<char>((x = x * 1664525u + 1013904223u) >> 24));
   const std::string wave = Wav(noise);
   const std::string stream = Zlib(wave);
   std::string file;
@@ -218,21 +220,27 @@ class TRecordingOutput final : public TSoundOutput {
 class SoundManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::WriteFileBytes(temp_ / "s.qsn",
-                            Scheme({{"TW_1_KEY_01", "1k1_"}, {"TW_1_KEY_02", "1k2_"},
-                                    {"TW_1_KEY_03", "1k3_"}, {"TW_1_KEY_04", "1k4_"},
-                                    {"TW_2_KEY_01", "2k1_"}, {"TW_2_KEY_02", "2k2_"},
-                                    {"TW_2_SPACE", "2sp_"}, {"TW_2_RET", "2rt_"},
-                                    {"TW_2_BELL", "2bl_"}, {"TYPE_BREAK", "brk_"},
-                                    {"SAVEDOC", "sva_"}, {"SAVEDOC", "svb_"},
-                                    {"DELETE", "del_"}, {"MISSPELLEDWORD", "mis_"}}));
+    testing::WriteFileBytes(temp_ / "s.qsn", Scheme({{"TW_1_KEY_01", "1k1_"},
+                                                     {"TW_1_KEY_02", "1k2_"},
+                                                     {"TW_1_KEY_03", "1k3_"},
+                                                     {"TW_1_KEY_04", "1k4_"},
+                                                     {"TW_2_KEY_01", "2k1_"},
+                                                     {"TW_2_KEY_02", "2k2_"},
+                                                     {"TW_2_SPACE", "2sp_"},
+                                                     {"TW_2_RET", "2rt_"},
+                                                     {"TW_2_BELL", "2bl_"},
+                                                     {"TYPE_BREAK", "brk_"},
+                                                     {"SAVEDOC", "sva_"},
+                                                     {"SAVEDOC", "svb_"},
+                                                     {"DELETE", "del_"},
+                                                     {"MISSPELLEDWORD", "mis_"}}));
     testing::WriteFileBytes(temp_ / "o.wav", Wav("ovr_"));
     SetCurrentSettings(TIniFile::FromBytes(
         "[Sounds\\General Settings]\nSoundScheme=" + (temp_ / "s.qsn").string() +
         "\nVolume=1\n[Sounds\\Disabled Events]\n0=4200\n[Sounds\\Overrides]\n0=13000\nWav0=" +
         (temp_ / "o.wav").string() + "\n"));
-    SetSoundManager(std::make_unique<TSoundManager>(
-        std::make_unique<TRecordingOutput>(played_, playing_)));
+    SetSoundManager(
+        std::make_unique<TSoundManager>(std::make_unique<TRecordingOutput>(played_, playing_)));
     SetCurrentSettings(nullptr);
   }
   void TearDown() override { SetSoundManager(nullptr); }
@@ -258,17 +266,17 @@ TEST_F(SoundManagerTest, TheEventChoosesTheSound) {
     bool result;
   };
   const TCase cases[] = {
-      {0, 65, 12000, "1k2_", true},   // no set stored: the first; 65 mod 4 + 1
-      {7, 65, 12000, "2k2_", true},   // beyond the scheme's sets: its last
-      {1, 32, 12000, "1k1_", true},   // a space without a space bar: a key
+      {0, 65, 12000, "1k2_", true},  // no set stored: the first; 65 mod 4 + 1
+      {7, 65, 12000, "2k2_", true},  // beyond the scheme's sets: its last
+      {1, 32, 12000, "1k1_", true},  // a space without a space bar: a key
       {2, 32, 12000, "2sp_", true},
-      {1, 13, 12400, "brk_", true},   // no Enter in the set: the scheme's own
+      {1, 13, 12400, "brk_", true},  // no Enter in the set: the scheme's own
       {2, 13, 12400, "2rt_", true},
       {2, 0, 12500, "2bl_", true},
-      {1, 0, 2060, "svb_", true},     // the later of two
-      {1, 0, 13100, "ovr_", false},   // a double click takes the click's override
-      {1, 0, 4200, "", false},        // disabled
-      {1, 0, 4000, "", false},        // no sound in the scheme
+      {1, 0, 2060, "svb_", true},    // the later of two
+      {1, 0, 13100, "ovr_", false},  // a double click takes the click's override
+      {1, 0, 4200, "", false},       // disabled
+      {1, 0, 4000, "", false},       // no sound in the scheme
       {1, 0, 0, "", false},
   };
   for (const TCase& c : cases) {
@@ -276,8 +284,8 @@ TEST_F(SoundManagerTest, TheEventChoosesTheSound) {
     Manager().Settings().typewriterSet = c.set;
     Manager().lastKeyCharacter = c.character;
     EXPECT_EQ(Manager().PlayEvent(c.event), c.result) << c.event << " set " << c.set;
-    EXPECT_EQ(Played(), c.marker[0] ? std::vector<std::string>{c.marker}
-                                    : std::vector<std::string>{})
+    EXPECT_EQ(Played(),
+              c.marker[0] ? std::vector<std::string>{c.marker} : std::vector<std::string>{})
         << c.event << " set " << c.set;
   }
   ASSERT_TRUE(Manager().PlayEvent(2060));
@@ -332,6 +340,25 @@ TEST(StandardSoundSchemeTest, HoldsEveryEventAndThreeTypewritersAsValidWavFiles)
   for (std::size_t at = 0; (at = durations->find('\n', at)) != std::string::npos; ++at) ++lines;
   EXPECT_EQ(lines, scheme.Samples().size());
   EXPECT_EQ(durations->find("0.000000\n"), std::string::npos) << *durations;
+}
+
+TEST(StandardSoundSchemeTest, InstallingAsksThenCopiesTheSchemeBesideTheProgram) {
+  testing::TTempHome home;
+  testing::TTempFolder program("qm-program-");
+  fs::copy_file(QUILMERE_STANDARD_SCHEME, program / "Standard.qsn");
+  const std::u16string previous = ProgramFolder();
+  SetProgramPath(Utf8ToUtf16((program / "quilmere").string()));
+  SetShellServices({});
+  testing::TScriptedUserInterfaceScope ui;
+  ui->answers = {kResultNo, kResultYes};
+  EXPECT_FALSE(InstallStandardSoundScheme(false, u"https://127.0.0.1:1"));
+  const fs::path target = Utf16ToUtf8(DataFilePath(u"Standard.qsn"));
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_TRUE(InstallStandardSoundScheme(false, u"https://127.0.0.1:1"));
+  EXPECT_EQ(testing::ReadFileBytes(target), testing::ReadFileBytes(QUILMERE_STANDARD_SCHEME));
+  EXPECT_EQ(ui->asked.size(), 2u);
+  SetProgramPath(previous.empty() ? previous : previous + u"quilmere");
+  SetShellServices({});
 }
 
 // Serves the folder over https with a certificate made for 127.0.0.1 and

@@ -115,7 +115,8 @@ TSamples EventSound(std::string_view name, std::size_t index) {
   const double base = 330.0 * std::pow(2.0, static_cast<double>(index % 24) / 12.0);
   if (name == "START") return Tone({392, 494, 587}, 0.45, 5);
   if (name == "EXIT") return Tone({587, 494, 392}, 0.35, 7);
-  if (name.ends_with("MSG")) return Then(Tone({base, base * 1.5}, 0.12, 10), Tone({base * 2}, 0.18, 12));
+  if (name.ends_with("MSG"))
+    return Then(Tone({base, base * 1.5}, 0.12, 10), Tone({base * 2}, 0.18, 12));
   if (name.starts_with("TYPE_")) return Click(static_cast<std::uint32_t>(index), 0.05, 0.5, 90);
   return Tone({base}, 0.12, 18);
 }
@@ -145,8 +146,8 @@ int main(int argc, char** argv) {
     for (int key = 1; key <= kind.keys; ++key) {
       char name[32];
       std::snprintf(name, sizeof name, "TW_%d_KEY_%.2d", set, key);
-      file += Sound(name, Click(static_cast<std::uint32_t>(set * 100 + key), 0.06, kind.weight,
-                                kind.decay));
+      file += Sound(
+          name, Click(static_cast<std::uint32_t>(set * 100 + key), 0.06, kind.weight, kind.decay));
     }
     file += Sound(prefix + "SPACE", Click(static_cast<std::uint32_t>(set * 1000), 0.09,
                                           kind.weight / 2, kind.decay / 2));
