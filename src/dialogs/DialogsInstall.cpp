@@ -25,6 +25,7 @@
 #include "dialogs/StylesPanel.h"
 #include "dialogs/SymbolsWindow.h"
 #include "dialogs/TextConvDialog.h"
+#include "dialogs/TocIndexInstall.h"
 #include "ui/commands/FormattingDialogs.h"
 
 namespace qm {
@@ -73,6 +74,7 @@ void InstallDialogs() {
   InstallDefaultLanguageDialog();
   InstallKeyboardLayoutServices();
   InstallTextConvDialog();
+  InstallTocAndIndexTools();
 }
 
 }  // namespace qm

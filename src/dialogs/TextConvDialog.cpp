@@ -6,6 +6,7 @@
 
 #include "core/Fonts.h"
 #include "core/Formats.h"
+#include "core/TextLocalization.h"
 #include "core/settings/ConfigMan.h"
 #include "document/Document.h"
 #include "document/Paragraph.h"

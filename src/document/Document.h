@@ -211,6 +211,11 @@ class TDoc {
   // bookmark into view.
   TObjectRef BookmarkPanelCurrent = 0;
   std::int32_t BookmarkPanelTop = -1;
+  // The index entries panel's place in this document, kept the same way:
+  // the highlighted entry and the first row shown (complemented: scroll the
+  // highlighted entry into view on the next refresh).
+  TObjectRef IndexPanelCurrent = 0;
+  std::int32_t IndexPanelTop = -1;
   // The rows that row-end tags of this document carry when the document owns
   // them (rows read from a file); a tag refers to its row by reference.
   std::vector<std::unique_ptr<TTableRow>> TableRows;

@@ -43,14 +43,14 @@ std::u16string Extension(std::u16string_view fileName) {
   return extension;
 }
 
+}  // namespace
+
 bool LoadFromMemory(TDoc& document, std::string_view rtf) {
   TDocOpeningOptions options;
   InitOpeningOptions(options, reinterpret_cast<const std::uint8_t*>(rtf.data()),
                      static_cast<std::uint32_t>(rtf.size()));
   return LoadFromFile(document, options);
 }
-
-}  // namespace
 
 std::u16string GetTemplatesFolder() {
   return DocumentServices().templatesFolder.Call().value_or(std::u16string());

@@ -27,6 +27,8 @@ bool IsBuiltInTemplatePath(std::u16string_view path);
 // Loads the built-in template whose file name matches the path (ignoring
 // case) into the document, which takes the path as its name.
 bool LoadBuiltInTemplate(const std::u16string& path, TDoc& document);
+// Reads RTF text held in memory into the document.
+bool LoadFromMemory(TDoc& document, std::string_view rtf);
 // The template as a document without a window: the file (relative names
 // lie in the templates folder, no name is "Normal.rtf"), else the built-in
 // Normal template after "Cannot open file" for a missing file of another name.

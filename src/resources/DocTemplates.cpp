@@ -30,11 +30,37 @@ constexpr std::string_view kPlain =
     "\\pard\\plain\\nowidctlpar\\f0\\fs22\\par\n"
     "}\n";
 
+// The sample text the Index dialog builds its preview index from: words
+// with index entries, two of them subentries, then an empty paragraph for
+// the index.
+constexpr std::string_view kIndexPreview =
+    "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033\n"
+    "{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}\n"
+    "{\\stylesheet{\\widctlpar\\f0\\fs22 \\snext0 Normal;}}\n"
+    "\\pard\\plain\\widctlpar\\f0\\fs22\n"
+    "Apple{\\field{\\*\\fldinst XE \"Apple\"}{\\fldrslt }} \n"
+    "green{\\field{\\*\\fldinst XE \"Apple:green\"}{\\fldrslt }} \n"
+    "Banana{\\field{\\*\\fldinst XE \"Banana\"}{\\fldrslt }} \n"
+    "Cherry{\\field{\\*\\fldinst XE \"Cherry\"}{\\fldrslt }} \n"
+    "Date{\\field{\\*\\fldinst XE \"Date\"}{\\fldrslt }} \n"
+    "Elderberry{\\field{\\*\\fldinst XE \"Elderberry\"}{\\fldrslt }} \n"
+    "Fig{\\field{\\*\\fldinst XE \"Fig\"}{\\fldrslt }} \n"
+    "Grape{\\field{\\*\\fldinst XE \"Grape\"}{\\fldrslt }} \n"
+    "red{\\field{\\*\\fldinst XE \"Grape:red\"}{\\fldrslt }} \n"
+    "Kiwi{\\field{\\*\\fldinst XE \"Kiwi\"}{\\fldrslt }} \n"
+    "Lemon{\\field{\\*\\fldinst XE \"Lemon\"}{\\fldrslt }} \n"
+    "Mango{\\field{\\*\\fldinst XE \"Mango\"}{\\fldrslt }} \n"
+    "Orange{\\field{\\*\\fldinst XE \"Orange\"}{\\fldrslt }} \n"
+    "Peach{\\field{\\*\\fldinst XE \"Peach\"}{\\fldrslt }} \n"
+    "\\par\\pard\\plain\\widctlpar\\f0\\fs22\\par\n"
+    "}\n";
+
 }  // namespace
 
 std::string_view DocTemplateResource(std::string_view name) {
   if (name == "NORMAL") return kNormal;
   if (name == "PLAIN") return kPlain;
+  if (name == "INDEXPREVIEW") return kIndexPreview;
   return {};
 }
 

@@ -7,7 +7,8 @@
 
 namespace qm {
 
-// The template of that resource name ("NORMAL", "PLAIN"); empty for others.
+// The template of that resource name ("NORMAL", "PLAIN", and the Index
+// dialog's sample "INDEXPREVIEW"); empty for others.
 std::string_view DocTemplateResource(std::string_view name);
 
 }  // namespace qm

@@ -2084,6 +2084,13 @@ constexpr std::array<TUiTextEntry, kUiTextCount> kUiTextTable = {{
     {kTxtUninstallationLeftItems, 2512,
      "Uninstallation is not complete. These files and folders were left in place:\r\r%s\r\rYou "
      "might need to remove them and the following folder manually:\r\r%s"},
+    {kTxtIndexEntryEmpty, 2520, "The entry is empty."},
+    {kTxtInvalidIndexEntryText, 2521, "Invalid entry text."},
+    {kTxtMarkAllNeedsCurrentPage, 2522,
+     "This command is available only when the reference type is \"Current page\"."},
+    {kTxtIndexEntryBold, 2523, "bold"},
+    {kTxtIndexEntryItalic, 2524, "italic"},
+    {kTxtIndexEntryBoldItalic, 2525, "bold & italic"},
 }};
 
 namespace {

@@ -141,6 +141,47 @@ void UpdateIndex(TDoc& doc) {
 
 }  // namespace
 
+const TIndexTools& IndexTools() { return ProgramState().Part<TIndexTools>(); }
+
+void SetIndexTools(TIndexTools tools) { ProgramState().Part<TIndexTools>() = std::move(tools); }
+
+bool IndexToolInstalled(TProgramTool tool) {
+  const TIndexTools& tools = IndexTools();
+  switch (tool) {
+    case TProgramTool::kTableOfContentsDialog:
+      return tools.tableOfContents.Present();
+    case TProgramTool::kIndexDialog:
+      return tools.index.Present();
+    case TProgramTool::kMarkIndexEntryDialog:
+      return tools.markEntry.Present();
+    case TProgramTool::kIndexPanel:
+      return tools.panel.Present();
+    default:
+      return false;
+  }
+}
+
+bool RunIndexToolCommand(TDoc& doc, std::int32_t command) {
+  const TIndexTools& tools = IndexTools();
+  switch (command) {
+    case 4600:
+    case 4601:
+      return tools.tableOfContents.Call(doc, command);
+    case 5295:
+    case 5330:
+      return tools.index.Call(doc, command);
+    case 5300:
+    case 5301:
+      return tools.markEntry.Call(doc);
+    case 5305:
+    case 5310:
+    case 5320:
+      return tools.panel.Call(command);
+    default:
+      return false;
+  }
+}
+
 void SetConcordanceChooser(TConcordanceChooser chooser) { Chooser() = std::move(chooser); }
 
 bool ConcordanceChooserInstalled() { return static_cast<bool>(Chooser()); }

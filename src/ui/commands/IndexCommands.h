@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/OptionalService.h"
+#include "ui/commands/CommandContext.h"
+
 namespace qm {
 
 class TDoc;
@@ -30,6 +33,25 @@ bool ConcordanceChooserInstalled();
 // once. False when the document has no such table.
 bool ReadConcordance(TDoc& concordance, std::vector<std::u16string>& texts,
                      std::vector<std::u16string>& codes);
+
+// The dialogs and the panel behind the table of contents and index
+// commands. A command whose tool is not installed stays disabled (the
+// context does not offer it), so reaching one without it is our bug.
+struct TIndexTools {
+  // "Table Of Contents" (4600) and "Modify Table of Contents" (4601).
+  TOptionalService<void(TDoc& document, std::int32_t command)> tableOfContents;
+  // "Index" (5295) and "Modify index" (5330).
+  TOptionalService<void(TDoc& document, std::int32_t command)> index;
+  // "New index entry" (5300, 5301).
+  TOptionalService<void(TDoc& document)> markEntry;
+  // The panel's go to (5320), edit (5305) and delete (5310).
+  TOptionalService<void(std::int32_t command)> panel;
+};
+const TIndexTools& IndexTools();
+void SetIndexTools(TIndexTools tools);
+bool IndexToolInstalled(TProgramTool tool);
+// Runs a command of those tools; false for another command.
+bool RunIndexToolCommand(TDoc& doc, std::int32_t command);
 
 // The index-entry lists are sorted by their texts (else by place); the
 // "Flags" option keeps it.

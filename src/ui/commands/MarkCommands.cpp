@@ -53,6 +53,7 @@ bool IsMarkCommand(std::int32_t command) {
 }  // namespace
 
 bool RunMarkCommand(TDoc& doc, std::int32_t command) {
+  if (RunIndexToolCommand(doc, command)) return true;
   if (const char* tool = MissingToolOfCommand(command)) CommandToolMissing(command, tool);
   if (!IsMarkCommand(command)) return false;
   CollectMarksOfSelection(doc);

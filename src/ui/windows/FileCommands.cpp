@@ -208,6 +208,7 @@ class TDispatcherCommandContext final : public ICommandContext {
            FormatPaletteToolInstalled(tool) || FormattingDialogInstalled(tool) ||
            (tool == TProgramTool::kListFormatDialog && ListFormatDialogInstalled()) ||
            (tool == TProgramTool::kSectionsPanel && HasBoardPanelMaker(kPanelSections)) ||
+           IndexToolInstalled(tool) ||
            (tool == TProgramTool::kDocumentMap && HasBoardPanelMaker(kPanelHeadings));
   }
   // ---- Facts of the views and the main window ----
