@@ -4,14 +4,21 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 
 #include <cstdint>
 #include <functional>
 #include <string_view>
 
+class QScrollArea;
+
 namespace qm {
 
 class TDoc;
+
+// The room inside a preview's scroll box beside its vertical scroll bar,
+// known before the box is first shown.
+QSize PreviewClientSize(const QScrollArea& box);
 
 struct TPreviewPage {
   int widthPx = 0;                   // the picture's width

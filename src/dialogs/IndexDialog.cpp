@@ -190,7 +190,7 @@ void TIndexForm::Changed() {
 void TIndexForm::RebuildPreview() {
   const std::u16string code = Instruction(TIndexInstructionForm::kPreview);
   TPreviewPage page;
-  page.widthPx = previewBox_->viewport()->width();
+  page.widthPx = PreviewClientSize(*previewBox_).width();
   page.borderPx = kIndexPreviewBorder;
   page.heightTwips = kIndexPreviewPageHeight;
   page.left = page.right = page.bottom = kIndexPreviewMargin;

@@ -35,6 +35,7 @@
 #include "editing/CommandDispatcher.h"
 #include "editing/TableOfContents.h"
 #include "layout/CaretAndScroll.h"
+#include "layout/Pagination.h"
 #include "program/Templates.h"
 #include "ui/commands/MarkSelection.h"
 #include "ui/windows/ScreenUnits.h"
@@ -90,7 +91,7 @@ std::string TocPreviewRtf(const TTOC_Options& record, const TDoc& target) {
     }
   } else {
     for (int level = 1; level <= std::clamp<int>(record.levelCount, 1, kMaxTocEntryLevel); ++level) {
-      paragraphs.emplace_back(u"heading " + Utf8ToUtf16(std::to_string(level)), level);
+      paragraphs.emplace_back(u"Heading " + Utf8ToUtf16(std::to_string(level)), level);
     }
   }
   std::string rtf =
@@ -105,6 +106,8 @@ std::string TocPreviewRtf(const TTOC_Options& record, const TDoc& target) {
     const int level = paragraphs[i].second;
     rtf += "{\\s" + std::to_string(i + 1) + "\\keepn\\b\\f0\\fs" + std::to_string(32 - 2 * level);
     if (record.styleLevels.empty()) rtf += "\\outlinelevel" + std::to_string(level - 1);
+    // The built-in headings are known by their names in lower case.
+    if (record.styleLevels.empty()) style = u"heading " + Utf8ToUtf16(std::to_string(level));
     rtf += " \\sbasedon0\\snext0 " + TocPreviewRtfName(style) + ";}\n";
   }
   rtf += "}\n\\pard\\plain\\f0\\fs22\\par\n";
@@ -277,8 +280,8 @@ void TTOCForm::ChooseTemplate(int item) {
 // The sample headings' table, built with the dialog's options on a page
 // as wide as the preview, painted twice as high as the box.
 void TTOCForm::RebuildPreview() {
-  const int width = box_->viewport()->width();
-  const int height = 2 * box_->viewport()->height();
+  const int width = PreviewClientSize(*box_).width();
+  const int height = 2 * PreviewClientSize(*box_).height();
   TTOC_Options options = record_;
   options.bookmark.clear();
   options.rebuild = false;
@@ -290,6 +293,14 @@ void TTOCForm::RebuildPreview() {
       PaintFieldPreview(TocPreviewRtf(record_, target_), page, [&options](TDoc& sample) {
         SetCaret(sample, MakePos(0, 0), kCaretCollapseSelection);
         PerformCommand(sample, dcTableOfContents, &options);
+        // The entries' page numbers as the sample's pages give them.
+        RefreshFieldList(sample);
+        CompletePagination(sample);
+        TDocRange whole;
+        MakeRange(whole, 0, 0, sample.ParCount() - 1, 0);
+        TFieldTypeSet types;
+        types.set(kFieldTypePageRef);
+        PerformCommand(sample, dcUpdateFields, nullptr, PointerArg(&whole), PointerArg(&types));
       });
   QImage picture(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
   picture.fill(Qt::white);

@@ -243,7 +243,7 @@ void ParseTOCField(std::u16string_view code, TTOC_Options& options) {
   options.styleLevels.clear();
   options.outlineStylesToo = false;
   options.levelCount = 3;
-  options.outlineLevels = true;
+  options.outlineLevels = false;
   options.pageNumbers = true;
   options.rightAligned = false;
   options.leader = 0;
