@@ -48,8 +48,7 @@ if opens ctrl+alt+j "Table Of Contents"; then
   keys ctrl+y
   save "the table of contents"
   expect_rtf 'fldinst[^}]*TOC \\\\h \\\\o "1-3"' "the table of contents"
-  headings="$(grep -c '\\s1\\' "$work/start.rtf")"
-  [ "$(body | grep -o 'PAGEREF _Toc' | wc -l)" -ge 1 ] || fail "the table has no page references"
+  [ "$(body | grep -o 'PAGEREF' | wc -l)" -ge 7 ] || fail "the table has too few page references"
   if command -v soffice >/dev/null; then
     mkdir -p "$work/lo"
     HOME="$work/lo" timeout 120 soffice --headless --convert-to txt:Text --outdir "$work/lo" \
@@ -57,18 +56,19 @@ if opens ctrl+alt+j "Table Of Contents"; then
     text="$work/lo/kurs.txt"
     if [ -f "$text" ]; then
       head -c 4000 "$text" | grep -q "Table Of Contents" || fail "LibreOffice shows no table title"
+      # Each of the headings an entry with its page number after a tab.
+      [ "$(head -20 "$text" | grep -cP '\t[0-9]+\r?$')" -ge 7 ] ||
+        fail "LibreOffice shows too few entries with page numbers"
       echo "LibreOffice text starts: $(head -c 300 "$text" | tr '\n' '|')"
     else
       fail "LibreOffice wrote no text"
     fi
   fi
-  # Back to the file as it came, for the index.
-  keys ctrl+z
-  save "the table taken out"
 fi
 cp "$document" "$work/start.rtf"
 
-# An entry marked at the first word, listed on the Index tab.
+# An entry marked at the first word (the table's title), listed on the
+# Index tab.
 wait_for "control board 1 shown at the left" 0 || fail "the program shows no board"
 keys ctrl+Home
 if opens alt+shift+x "Mark Index Entry"; then
