@@ -230,11 +230,12 @@ TEST(FieldCodesTest, ParseTOCFieldClampsAndIgnores) {
 TEST(FieldCodesTest, BuildTOCField) {
   TTOC_Options options;
   ParseTOCField(u"", options);
-  EXPECT_EQ(BuildTOCField(options), u"TOC \\h \\o \"1-3\" \\u \\p \" \"");
+  EXPECT_EQ(BuildTOCField(options), u"TOC \\h \\o \"1-3\" \\p \" \"");
 
-  // A code without "\u" still reads with outline levels on.
+  // A code without "\u" reads with direct outline levels off, as it was
+  // written: a table that leaves them out keeps leaving them out.
   ParseTOCField(u"TOC \\o \"1-4\"", options);
-  EXPECT_EQ(BuildTOCField(options), u"TOC \\h \\o \"1-4\" \\u \\p \" \"");
+  EXPECT_EQ(BuildTOCField(options), u"TOC \\h \\o \"1-4\" \\p \" \"");
 
   options.outlineLevels = false;
   options.rightAligned = true;
