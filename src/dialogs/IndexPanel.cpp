@@ -376,18 +376,7 @@ bool TIndexPanel::KeyPressed(QKeyEvent& event) {
   if (text.size() != 1 || text[0].unicode() <= 32 || (event.modifiers() & kCommandKeys) != 0) {
     return false;
   }
-  const auto find = [this] {
-    for (int i = 0; i < static_cast<int>(fields_.size()); ++i) {
-      if (list_->item(i)->text().startsWith(typed_, Qt::CaseInsensitive)) return i;
-    }
-    return -1;
-  };
-  typed_ += text;
-  int found = find();
-  if (found < 0) {
-    typed_ = text;
-    found = find();
-  }
+  const int found = TypeAheadItem(*list_, static_cast<int>(fields_.size()), typed_, text);
   if (found >= 0 && found != list_->currentRow()) {
     const QString kept = typed_;
     list_->setCurrentRow(found, QItemSelectionModel::ClearAndSelect);

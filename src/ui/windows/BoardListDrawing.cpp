@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QListWidget>
 #include <QPainter>
 #include <QScreen>
 
@@ -16,6 +17,22 @@ int MatchedTextWidth(const QFontMetrics& metrics, const QString& text, const QSt
   const QString prefix = text.left(typed.size());
   if (prefix.compare(typed, Qt::CaseInsensitive) != 0) return 0;
   return metrics.horizontalAdvance(prefix);
+}
+
+int TypeAheadItem(const QListWidget& list, int rows, QString& typed, const QString& character) {
+  const auto find = [&] {
+    for (int i = 0; i < rows; ++i) {
+      if (list.item(i)->text().startsWith(typed, Qt::CaseInsensitive)) return i;
+    }
+    return -1;
+  };
+  typed += character;
+  int found = find();
+  if (found < 0) {
+    typed = character;
+    found = find();
+  }
+  return found;
 }
 
 void DrawMatchedText(QPainter& painter, const QRect& item, const QString& text,

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+class QListWidget;
 class QPainter;
 
 namespace qm {
@@ -25,6 +26,12 @@ void DrawMatchedText(QPainter& painter, const QRect& item, const QString& text,
 // The width the inverted match takes; 0 when the text does not begin with
 // `typed`.
 int MatchedTextWidth(const QFontMetrics& metrics, const QString& text, const QString& typed);
+
+// Type-ahead over the first `rows` items of a list: the character joins the
+// typed text and the first item beginning with it (case ignored) is
+// found; when none does, the search starts again from the character
+// alone. The item found, or -1.
+int TypeAheadItem(const QListWidget& list, int rows, QString& typed, const QString& character);
 
 // A tooltip window that shows an item's full text exactly over the item.
 // It never takes the focus or activates itself.

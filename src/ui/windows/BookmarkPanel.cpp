@@ -407,18 +407,7 @@ bool TBookmarkPanel::KeyPressed(QKeyEvent& event) {
   if (text.size() != 1 || text[0].unicode() < 33 || (event.modifiers() & kCommandKeys) != 0) {
     return false;
   }
-  const auto find = [this] {
-    for (int i = 0; i < static_cast<int>(fields_.size()); ++i) {
-      if (list_->item(i)->text().startsWith(typed_, Qt::CaseInsensitive)) return i;
-    }
-    return -1;
-  };
-  typed_ += text;
-  int found = find();
-  if (found < 0) {
-    typed_ = text;
-    found = find();
-  }
+  const int found = TypeAheadItem(*list_, static_cast<int>(fields_.size()), typed_, text);
   const int row = list_->currentRow();
   if (found >= 0 && found != row) {
     const QListWidgetItem* selected =
