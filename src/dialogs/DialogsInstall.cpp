@@ -2,10 +2,12 @@
 
 #include "core/AttrAccess.h"
 #include "dialogs/AutocorrectDialogs.h"
+#include "dialogs/BackupFilesDialog.h"
 #include "dialogs/BordersDialog.h"
 #include "dialogs/DefaultLanguageDialog.h"
 #include "dialogs/DocumentMapPanel.h"
 #include "dialogs/DropCapDialog.h"
+#include "dialogs/FactorySettingsDialog.h"
 #include "dialogs/FontDialog.h"
 #include "dialogs/HorizLineDialog.h"
 #include "dialogs/HyphenationDialogs.h"
@@ -73,6 +75,8 @@ void InstallDialogs() {
   InstallDefaultLanguageDialog();
   InstallKeyboardLayoutServices();
   InstallTextConvDialog();
+  InstallBackupFilesDialog();
+  InstallFactorySettingsDialog();
 }
 
 }  // namespace qm

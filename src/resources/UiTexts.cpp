@@ -2084,6 +2084,13 @@ constexpr std::array<TUiTextEntry, kUiTextCount> kUiTextTable = {{
     {kTxtUninstallationLeftItems, 2512,
      "Uninstallation is not complete. These files and folders were left in place:\r\r%s\r\rYou "
      "might need to remove them and the following folder manually:\r\r%s"},
+    {kTxtDiskSpaceUsedByBackups, 2560, "Disk space currently used by the backups: %s"},
+    {kTxtChooseFolderForBackups, 2561, "Choose a folder for your backups:"},
+    {kTxtCannotStartTestCopy, 2562, "The test copy of Quilmere could not be started."},
+    {kTxtSureWantAbortCopyingBackups, 2563,
+     "Are you sure that you want to stop copying the backup files? The current backup folder "
+     "stays in use."},
+    {kTxtCopyingBackupFiles, 2564, "Copying backup files..."},
 }};
 
 namespace {
