@@ -57,14 +57,14 @@ TFactSettingsForm::TFactSettingsForm(TFactorySettingsServices services, QWidget*
   };
   auto* malfunction = new QLabel(Lines(UiText(kTxtMalfunctioningSystemMightLinkedCurrent)), this);
   malfunction->setWordWrap(true);
-  malfunction->setGeometry(scaled(12, 12, 230, 120));
+  malfunction->setGeometry(scaled(12, 12, 250, 120));
   launch_->setObjectName(QStringLiteral("LaunchBtn"));
-  launch_->setGeometry(scaled(254, 40, 207, 52));
+  launch_->setGeometry(scaled(270, 40, 191, 52));
   auto* restore = new QLabel(Lines(UiText(kTxtWorksCorrectlyUnderDefaultFactory)), this);
   restore->setWordWrap(true);
-  restore->setGeometry(scaled(12, 146, 230, 72));
+  restore->setGeometry(scaled(12, 146, 250, 72));
   switch_->setObjectName(QStringLiteral("SwitchBtn"));
-  switch_->setGeometry(scaled(254, 156, 207, 52));
+  switch_->setGeometry(scaled(270, 156, 191, 52));
   close_->setObjectName(QStringLiteral("CloseBtn"));
   close_->setGeometry(scaled(386, 246, 75, 24));
   close_->setDefault(true);

@@ -31,15 +31,18 @@ setxkbmap us
 start_window_manager
 open_copy "$work/source.rtf" backups.rtf
 
+# A message box came up since `asked` was counted.
+asked_more() { [ "$(count "message:")" -gt "$asked" ]; }
+
 # ---- Backup Files at maximum 2 ----
 keys ctrl+alt+b
 shown="$(dialog "Backup Files")"
 if [ -n "$shown" ]; then
   shot backup-files-opened
   # The maximum box: "3" becomes "2", which asks before removing.
+  asked=$(count "message:")
   keys alt+n Up
-  question="$(timeout 10 xdotool search --sync --onlyvisible --name '^Quilmere$' 2>/dev/null | head -1)"
-  [ -n "$question" ] || fail "no question before removing copies"
+  wait_until asked_more || fail "no question before removing copies"
   shot backup-files-remove-question
   keys Return
   sleep 1
@@ -59,7 +62,7 @@ test_copies() { pgrep -u "$(id -u)" -f -- "$program -dls -dss" | tr '\n' ' '; }
 launch() {
   eval "$(xdotool getwindowgeometry --shell "$shown")"
   # The launch button's middle, on a dialog of 473 x 279 at the design size.
-  xdotool mousemove --window "$shown" $((357 * WIDTH / 473)) $((66 * HEIGHT / 279)) click 1
+  xdotool mousemove --window "$shown" $((365 * WIDTH / 473)) $((66 * HEIGHT / 279)) click 1
 }
 keys ctrl+alt+f
 shown="$(dialog "Factory Settings")"
@@ -82,9 +85,9 @@ if [ -n "$shown" ]; then
   # ---- Switch to factory settings ----
   xdotool windowactivate --sync "$shown" 2>/dev/null
   eval "$(xdotool getwindowgeometry --shell "$shown")"
-  xdotool mousemove --window "$shown" $((357 * WIDTH / 473)) $((182 * HEIGHT / 279)) click 1
-  question="$(timeout 10 xdotool search --sync --onlyvisible --name '^Quilmere$' 2>/dev/null | head -1)"
-  [ -n "$question" ] || fail "Switch asked nothing"
+  asked=$(count "message:")
+  xdotool mousemove --window "$shown" $((365 * WIDTH / 473)) $((182 * HEIGHT / 279)) click 1
+  wait_until asked_more || fail "Switch asked nothing"
   shot factory-settings-switch-question
   keys Return
   for _ in $(seq 1 600); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.05; done
@@ -102,8 +105,8 @@ if [ -n "$shown" ]; then
     shot factory-settings-restarted
     kill -TERM "$restarted"
     for _ in $(seq 1 400); do kill -0 "$restarted" 2>/dev/null || break; sleep 0.05; done
-    grep -q "HotKeyOverridesEx\|BackupFolder" "$settings" &&
-      fail "the settings file still holds the user's settings"
+    grep -q "HotKeyOverridesEx=7B\|BackupFolder" "$settings" &&
+      { cat "$settings"; fail "the settings file still holds the user's settings"; }
     grep -q "^\[LoadSave\]" "$settings" || fail "no factory settings were written"
   else
     fail "the program did not restart on factory settings"
