@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include <algorithm>
+
 #include "core/TextLocalization.h"
 #include "core/UserInterface.h"
 #include "platform/base/Process.h"
@@ -57,16 +59,23 @@ TFactSettingsForm::TFactSettingsForm(TFactorySettingsServices services, QWidget*
   };
   auto* malfunction = new QLabel(Lines(UiText(kTxtMalfunctioningSystemMightLinkedCurrent)), this);
   malfunction->setWordWrap(true);
-  malfunction->setGeometry(scaled(12, 12, 250, 120));
+  malfunction->setGeometry(scaled(12, 12, 268, 120));
   launch_->setObjectName(QStringLiteral("LaunchBtn"));
-  launch_->setGeometry(scaled(270, 40, 191, 52));
+  launch_->setGeometry(scaled(288, 40, 173, 52));
   auto* restore = new QLabel(Lines(UiText(kTxtWorksCorrectlyUnderDefaultFactory)), this);
   restore->setWordWrap(true);
-  restore->setGeometry(scaled(12, 146, 250, 72));
+  restore->setGeometry(scaled(12, 146, 268, 72));
   switch_->setObjectName(QStringLiteral("SwitchBtn"));
-  switch_->setGeometry(scaled(270, 156, 191, 52));
+  switch_->setGeometry(scaled(288, 156, 173, 52));
   close_->setObjectName(QStringLiteral("CloseBtn"));
-  close_->setGeometry(scaled(386, 246, 75, 24));
+  // The bold captions decide the buttons' width, the buttons the form's.
+  const int buttonWidth = std::max({launch_->width(), launch_->sizeHint().width() + ScaleByUIFont(16),
+                                    switch_->sizeHint().width() + ScaleByUIFont(16)});
+  launch_->resize(buttonWidth, launch_->height());
+  switch_->resize(buttonWidth, switch_->height());
+  const int formWidth = std::max(ScaleByUIFont(473), launch_->x() + buttonWidth + ScaleByUIFont(12));
+  close_->setGeometry(formWidth - ScaleByUIFont(87), ScaleByUIFont(246), ScaleByUIFont(75),
+                      ScaleByUIFont(24));
   close_->setDefault(true);
   close_->setAutoDefault(true);
   connect(launch_, &QPushButton::clicked, this, [this] {
@@ -75,7 +84,7 @@ TFactSettingsForm::TFactSettingsForm(TFactorySettingsServices services, QWidget*
   });
   connect(switch_, &QPushButton::clicked, this, [this] { SwitchClick(); });
   connect(close_, &QPushButton::clicked, this, [this] { reject(); });
-  setFixedSize(ScaleByUIFont(473), ScaleByUIFont(279));
+  setFixedSize(formWidth, ScaleByUIFont(279));
 }
 
 void TFactSettingsForm::SwitchClick() {

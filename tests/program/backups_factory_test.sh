@@ -62,7 +62,7 @@ test_copies() { pgrep -u "$(id -u)" -f -- "$program -dls -dss" | tr '\n' ' '; }
 launch() {
   eval "$(xdotool getwindowgeometry --shell "$shown")"
   # The launch button's middle, on a dialog of 473 x 279 at the design size.
-  xdotool mousemove --window "$shown" $((365 * WIDTH / 473)) $((66 * HEIGHT / 279)) click 1
+  xdotool mousemove --window "$shown" $((374 * WIDTH / 473)) $((66 * HEIGHT / 279)) click 1
 }
 keys ctrl+alt+f
 shown="$(dialog "Factory Settings")"
@@ -86,7 +86,7 @@ if [ -n "$shown" ]; then
   xdotool windowactivate --sync "$shown" 2>/dev/null
   eval "$(xdotool getwindowgeometry --shell "$shown")"
   asked=$(count "message:")
-  xdotool mousemove --window "$shown" $((365 * WIDTH / 473)) $((182 * HEIGHT / 279)) click 1
+  xdotool mousemove --window "$shown" $((374 * WIDTH / 473)) $((182 * HEIGHT / 279)) click 1
   wait_until asked_more || fail "Switch asked nothing"
   shot factory-settings-switch-question
   keys Return

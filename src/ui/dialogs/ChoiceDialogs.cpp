@@ -92,9 +92,9 @@ TUserFolderChangeForm::TUserFolderChangeForm(const TUserFolderChoice& preset, QW
       this);
   text->setObjectName(QStringLiteral("TextLbl"));
   text->setWordWrap(true);
-  text->setGeometry(margin, margin, width - 2 * margin, ScaleByUIFont(80));
-  int y = margin + ScaleByUIFont(88);
-  const int row = ScaleByUIFont(22);
+  text->setGeometry(margin, margin, width - 2 * margin, ScaleByUIFont(84));
+  int y = margin + ScaleByUIFont(86);
+  const int row = ScaleByUIFont(20);
   for (std::size_t i = 0; i < options_.size(); ++i, y += row) {
     options_[i] = new QRadioButton(kOptionTexts[i], this);
     QFont bold = options_[i]->font();
@@ -106,7 +106,8 @@ TUserFolderChangeForm::TUserFolderChangeForm(const TUserFolderChoice& preset, QW
       overwrite_->setEnabled(group_.checkedId() != static_cast<int>(TUserFolderFiles::kIgnore));
     });
   }
-  overwrite_->setGeometry(margin + ScaleByUIFont(18), y + row / 4, width - 2 * margin, row);
+  const int indent = ScaleByUIFont(18);
+  overwrite_->setGeometry(margin + indent, y + row / 4, width - 2 * margin - indent, row);
   // Nothing is overwritten unless the user asks for it.
   overwrite_->setChecked(false);
   Option(preset.files).setChecked(true);
