@@ -62,8 +62,10 @@ struct TPageNumberSettings {
 // What to do with the files of the user data folder when it moves.
 enum class TUserFolderFiles : int { kIgnore = 0, kCopy = 1, kMove = 2 };
 struct TUserFolderChoice {
-  TUserFolderFiles files = TUserFolderFiles::kMove;
-  bool overwrite = true;
+  TUserFolderFiles files = TUserFolderFiles::kMove;  // in: preselected; out: chosen
+  bool overwrite = false;                            // out
+  // The dialog's caption; empty: "Changing User Folder".
+  std::string caption;
 };
 
 // What the "Bookmarks" dialog picks from: the document's bookmark names in

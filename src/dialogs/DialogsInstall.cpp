@@ -2,10 +2,12 @@
 
 #include "core/AttrAccess.h"
 #include "dialogs/AutocorrectDialogs.h"
+#include "dialogs/BackupFilesDialog.h"
 #include "dialogs/BordersDialog.h"
 #include "dialogs/DefaultLanguageDialog.h"
 #include "dialogs/DocumentMapPanel.h"
 #include "dialogs/DropCapDialog.h"
+#include "dialogs/FactorySettingsDialog.h"
 #include "dialogs/FontDialog.h"
 #include "dialogs/HorizLineDialog.h"
 #include "dialogs/HyphenationDialogs.h"
@@ -75,6 +77,8 @@ void InstallDialogs() {
   InstallKeyboardLayoutServices();
   InstallTextConvDialog();
   InstallTocAndIndexTools();
+  InstallBackupFilesDialog();
+  InstallFactorySettingsDialog();
 }
 
 }  // namespace qm

@@ -13,6 +13,7 @@
 
 #include "core/text/AsciiText.h"
 #include "core/ShellHelpers.h"
+#include "core/settings/ConfigMan.h"
 #include "core/TextLocalization.h"
 #include "core/text/Unicode.h"
 #include "core/UserInterface.h"
@@ -66,11 +67,60 @@ std::u16string LowerAscii(std::u16string text) {
   return text;
 }
 
-struct TBackupEntry {
-  fs::path path;
-  std::u16string base;   // the name without folder and stamp, extension kept
-  std::u16string stamp;  // sorts by time within a century
-};
+bool Hidden(const fs::path& path) {
+  const std::string name = path.filename().string();
+  return !name.empty() && name[0] == '.';
+}
+
+bool Recycle(const TRecycleFile& recycle, const std::u16string& path) {
+  return recycle ? recycle(path) : RecycleFile(path);
+}
+
+// The stamped files of the tree, hidden files and folders left out.
+std::vector<TBackupFile> ListStampedFiles(const fs::path& folder) {
+  std::vector<TBackupFile> files;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    if (Hidden(it->path())) {
+      if (it->is_directory(error)) it.disable_recursion_pending();
+      continue;
+    }
+    if (!it->is_regular_file(error) || it->is_symlink(error)) continue;
+    auto split = SplitBackupStamp(Text(it->path().filename()));
+    if (!split) continue;
+    files.push_back({Text(it->path()), std::move(split->first), std::move(split->second)});
+  }
+  return files;
+}
+
+void SortByDocumentAndTime(std::vector<TBackupFile>& files) {
+  std::stable_sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
+    const std::u16string la = LowerAscii(a.document), lb = LowerAscii(b.document);
+    return la != lb ? la < lb : a.stamp < b.stamp;
+  });
+}
+
+// The end of the group of copies of one document that begins at `first`.
+std::size_t GroupEnd(const std::vector<TBackupFile>& files, std::size_t first) {
+  std::size_t last = first;
+  while (last < files.size() && SameTextNoCase(files[last].document, files[first].document)) ++last;
+  return last;
+}
+
+// Deepest first, so that a folder emptied by its child's removal goes too;
+// the folder itself stays.
+void RemoveEmptySubfolderTree(const fs::path& folder) {
+  std::error_code error;
+  std::vector<fs::path> folders;
+  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    if (it->is_directory(error) && !it->is_symlink(error)) folders.push_back(it->path());
+  }
+  for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
+    if (fs::is_empty(*it, error)) fs::remove(*it, error);
+  }
+}
 
 class TBackupRun {
  public:
@@ -81,14 +131,9 @@ class TBackupRun {
   bool Run();
 
  private:
-  bool Remove(const fs::path& path) {
-    const std::u16string name = Text(path);
-    return settings_.recycle ? settings_.recycle(name) : RecycleFile(name);
-  }
-  std::vector<TBackupEntry> ListStampedCopies();
-  void RemoveOldCopies(std::vector<TBackupEntry>& entries);
-  void PruneGroups(std::vector<TBackupEntry>& entries);
-  void RemoveEmptyFolders();
+  bool Remove(const std::u16string& path) { return Recycle(settings_.recycle, path); }
+  void RemoveOldCopies(std::vector<TBackupFile>& entries);
+  void PruneGroups(std::vector<TBackupFile>& entries);
   std::optional<fs::path> TargetPath() const;
   bool CopyIn(const fs::path& target);
 
@@ -101,45 +146,26 @@ class TBackupRun {
   bool copyWanted_ = false;
 };
 
-std::vector<TBackupEntry> TBackupRun::ListStampedCopies() {
-  std::vector<TBackupEntry> entries;
-  std::error_code error;
-  for (fs::recursive_directory_iterator it(folder_, error), end; !error && it != end;
-       it.increment(error)) {
-    if (!it->is_regular_file(error) || it->is_symlink(error)) continue;
-    const std::u16string name = Text(it->path().filename());
-    // Files without our stamp are the user's: they are never pruned.
-    auto split = SplitBackupStamp(name);
-    if (!split) continue;
-    entries.push_back({it->path(), std::move(split->first), std::move(split->second)});
-  }
-  return entries;
-}
-
-void TBackupRun::RemoveOldCopies(std::vector<TBackupEntry>& entries) {
+void TBackupRun::RemoveOldCopies(std::vector<TBackupFile>& entries) {
   if (!settings_.removeOld) return;
   const std::time_t limit =
       std::time(nullptr) - static_cast<std::time_t>(settings_.removeAfterDays) * 86400;
-  std::erase_if(entries, [&](const TBackupEntry& entry) {
-    const auto modified = ModifiedAt(entry.path);
+  std::erase_if(entries, [&](const TBackupFile& entry) {
+    const auto modified = ModifiedAt(PathOf(entry.path));
     return modified && *modified < limit && Remove(entry.path);
   });
 }
 
-void TBackupRun::PruneGroups(std::vector<TBackupEntry>& entries) {
-  std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-    const std::u16string la = LowerAscii(a.base), lb = LowerAscii(b.base);
-    return la != lb ? la < lb : a.stamp < b.stamp;
-  });
+void TBackupRun::PruneGroups(std::vector<TBackupFile>& entries) {
+  SortByDocumentAndTime(entries);
   const std::int32_t limit = BackupCopiesLimit(settings_.maxFilesIndex);
   const std::time_t interval =
       static_cast<std::time_t>(BackupIntervalMinutes(settings_.minDiffIndex)) * 60;
   for (std::size_t first = 0; first < entries.size();) {
-    std::size_t last = first;
-    while (last < entries.size() && SameTextNoCase(entries[last].base, entries[first].base)) ++last;
-    const bool ownGroup = copyWanted_ && SameTextNoCase(entries[first].base, baseName_);
+    const std::size_t last = GroupEnd(entries, first);
+    const bool ownGroup = copyWanted_ && SameTextNoCase(entries[first].document, baseName_);
     if (ownGroup && !(options_ & kBackupIgnoreInterval)) {
-      const auto newest = ModifiedAt(entries[last - 1].path);
+      const auto newest = ModifiedAt(PathOf(entries[last - 1].path));
       const auto sourceTime = ModifiedAt(PathOf(source_));
       if (newest && sourceTime && *sourceTime < *newest + interval) copyWanted_ = false;
       if (limit == 0) return;
@@ -152,19 +178,6 @@ void TBackupRun::PruneGroups(std::vector<TBackupEntry>& entries) {
       for (std::size_t i = first; last - i > keep && i < last; ++i) Remove(entries[i].path);
     }
     first = last;
-  }
-}
-
-void TBackupRun::RemoveEmptyFolders() {
-  std::error_code error;
-  std::vector<fs::path> folders;
-  for (fs::recursive_directory_iterator it(folder_, error), end; !error && it != end;
-       it.increment(error)) {
-    if (it->is_directory(error) && !it->is_symlink(error)) folders.push_back(it->path());
-  }
-  // Deepest first, so that a folder emptied by its child's removal goes too.
-  for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
-    if (fs::is_empty(*it, error)) fs::remove(*it, error);
   }
 }
 
@@ -241,10 +254,10 @@ bool TBackupRun::Run() {
         baseName_ = baseName_.substr(0, ExtensionStart(baseName_)) + u".rtf";
     }
   }
-  std::vector<TBackupEntry> entries = ListStampedCopies();
+  std::vector<TBackupFile> entries = ListStampedFiles(folder_);
   RemoveOldCopies(entries);
   PruneGroups(entries);
-  RemoveEmptyFolders();
+  RemoveEmptySubfolderTree(folder_);
   if (!copyWanted_) return true;
   const auto target = TargetPath();
   if (!target) {
@@ -257,6 +270,20 @@ bool TBackupRun::Run() {
 }
 
 }  // namespace
+
+TBackupSettings BackupSettingsOf(const TLoadSaveOptions& options) {
+  TBackupSettings settings;
+  settings.enabled = (options.flags & kBackupFilesOn) != 0;
+  settings.folderPerDocument = (options.flags & kBackupFolderPerDocument) != 0;
+  settings.removeOld = (options.flags & kBackupRemoveOld) != 0;
+  settings.folder = options.backupFolder.empty() ? GetProgramFolder(kUserDataFolder) + u"Backup/"
+                                                 : options.backupFolder;
+  settings.maxFilesIndex = options.backupMaxFiles;
+  settings.minDiffIndex = options.backupMinDifference;
+  settings.removeAfterDays =
+      options.backupRemoveAfterDays > 0 ? options.backupRemoveAfterDays : 120;
+  return settings;
+}
 
 std::int32_t BackupCopiesLimit(std::int32_t index) {
   return kCopyLimits[static_cast<std::size_t>(std::clamp(index, 0, 9))];
@@ -287,6 +314,47 @@ std::optional<std::pair<std::u16string, std::u16string>> SplitBackupStamp(
   return std::pair{std::u16string(fileName.substr(0, extension - kStampLength)) +
                        std::u16string(fileName.substr(extension)),
                    std::u16string(stamp)};
+}
+
+std::vector<TBackupFile> SortBackupFiles(std::u16string_view folder) {
+  std::vector<TBackupFile> files = ListStampedFiles(PathOf(folder));
+  SortByDocumentAndTime(files);
+  return files;
+}
+
+std::vector<std::u16string> BackupDocumentNames(std::u16string_view folder) {
+  const std::vector<TBackupFile> files = SortBackupFiles(folder);
+  std::vector<std::u16string> names;
+  for (std::size_t first = 0; first < files.size(); first = GroupEnd(files, first))
+    names.push_back(files[first].document);
+  return names;
+}
+
+void RemoveExcessBackups(std::u16string_view folder, std::int32_t keep,
+                         const TRecycleFile& recycle) {
+  const std::vector<TBackupFile> files = SortBackupFiles(folder);
+  const auto kept = static_cast<std::size_t>(std::max(keep, 0));
+  for (std::size_t first = 0; first < files.size();) {
+    const std::size_t last = GroupEnd(files, first);
+    for (std::size_t i = first; last - i > kept; ++i) Recycle(recycle, files[i].path);
+    first = last;
+  }
+  RemoveEmptySubfolderTree(PathOf(folder));
+}
+
+void DeleteDocumentBackups(std::u16string_view folder, const std::vector<std::u16string>& documents,
+                           const TRecycleFile& recycle) {
+  for (const TBackupFile& file : SortBackupFiles(folder)) {
+    const bool chosen = std::any_of(documents.begin(), documents.end(), [&](const auto& name) {
+      return SameTextNoCase(name, file.document);
+    });
+    if (chosen) Recycle(recycle, file.path);
+  }
+  RemoveEmptySubfolderTree(PathOf(folder));
+}
+
+void RemoveEmptyBackupSubfolders(std::u16string_view folder) {
+  RemoveEmptySubfolderTree(PathOf(folder));
 }
 
 bool MakeBackupCopy(const TBackupSettings& settings, TDoc* document, std::u16string_view sourcePath,

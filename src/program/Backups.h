@@ -16,6 +16,15 @@
 namespace qm {
 
 class TDoc;
+struct TLoadSaveOptions;
+
+// The load-and-save option bits of the backups.
+inline constexpr std::int32_t kBackupFilesOn = 0x10;
+inline constexpr std::int32_t kBackupFolderPerDocument = 0x20;
+inline constexpr std::int32_t kBackupRemoveOld = 0x4000;
+
+// Removes one file; empty: RecycleFile (the trash).
+using TRecycleFile = std::function<bool(const std::u16string& path)>;
 
 struct TBackupSettings {
   bool enabled = false;            // "Backup Files" on
@@ -25,9 +34,12 @@ struct TBackupSettings {
   std::int32_t maxFilesIndex = 5;  // into 1, 2, 3, 4, 6, 10, 20, 30, 50, unlimited
   std::int32_t minDiffIndex = 2;   // into the minutes of kBackupIntervals
   std::int32_t removeAfterDays = 120;
-  // Removes one copy; empty: RecycleFile (the trash).
-  std::function<bool(const std::u16string& path)> recycle;
+  TRecycleFile recycle;
 };
+
+// The backup settings of the load-and-save options; without a folder set,
+// "Backup" in the user data folder.
+TBackupSettings BackupSettingsOf(const TLoadSaveOptions& options);
 
 // The number of copies kept per document; 0 for unlimited.
 std::int32_t BackupCopiesLimit(std::int32_t index);
@@ -49,6 +61,31 @@ std::u16string BackupFileName(std::u16string_view baseName, std::u16string_view 
 // nothing when the name carries no valid stamp.
 std::optional<std::pair<std::u16string, std::u16string>> SplitBackupStamp(
     std::u16string_view fileName);
+
+// One stamped file of the backup folder.
+struct TBackupFile {
+  std::u16string path;
+  std::u16string document;  // the file name without its stamp
+  std::u16string stamp;     // orders one document's copies by time
+};
+// The stamped files of the folder's tree (hidden entries left out), each
+// document's copies together, oldest first; documents in name order,
+// letter case ignored. Files without a stamp are not listed: they are the
+// user's and stay where they are.
+std::vector<TBackupFile> SortBackupFiles(std::u16string_view folder);
+// The documents that have copies in the folder, each named once.
+std::vector<std::u16string> BackupDocumentNames(std::u16string_view folder);
+
+// Removes the oldest copies of each document beyond `keep` (0 removes them
+// all), then the subfolders left empty. Nothing but stamped copies goes.
+void RemoveExcessBackups(std::u16string_view folder, std::int32_t keep,
+                         const TRecycleFile& recycle = {});
+// Removes every copy of the documents named, then the subfolders left empty.
+void DeleteDocumentBackups(std::u16string_view folder, const std::vector<std::u16string>& documents,
+                           const TRecycleFile& recycle = {});
+
+// Removes the subfolders of the folder that hold nothing, deepest first.
+void RemoveEmptyBackupSubfolders(std::u16string_view folder);
 
 // Prunes the backup folder and copies (or moves) the source into it. The
 // source is `sourcePath`, or the document's file. False only when the copy

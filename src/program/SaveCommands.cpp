@@ -246,6 +246,24 @@ TSaveResult SaveCopyToFile(TDoc& document, const std::u16string& fileName) {
   return WriteWhole(document, fileName, document.Format, kSaveCopy) ? kSaved : kSaveFailed;
 }
 
+bool SaveToBackups(TDoc& document) {
+  const bool fromFile = !document.IsModifiedOrNew() && !document.FileName.empty() &&
+                        !document.Flag(kFlagNeverSaved);
+  if (fromFile) return MakeBackup(&document, {}, kBackupIgnoreInterval | kBackupEvenWhenOff);
+  const std::int32_t format =
+      CanWriteFormat(document.Format) ? std::int32_t{document.Format} : std::int32_t{kFormatRTF};
+  const std::u16string temporary =
+      TempName(Utf8ToUtf16(std::string(FormatExtension(format))));
+  if (temporary.empty() || !WriteWhole(document, temporary, format, kSaveCopy)) {
+    if (!temporary.empty()) ::unlink(Utf16ToUtf8(temporary).c_str());
+    return false;
+  }
+  const bool made = MakeBackup(&document, temporary,
+                               kBackupIgnoreInterval | kBackupMoveSource | kBackupEvenWhenOff);
+  ::unlink(Utf16ToUtf8(temporary).c_str());
+  return made;
+}
+
 TSaveResult SaveDocumentCopyAs(TDoc& document) {
   const auto& choose = Services().chooseSaveName;
   TSaveDialogRequest request;

@@ -61,6 +61,10 @@ TSaveResult SaveDocumentAs(TDoc& document, const std::u16string& fileName, bool 
 TSaveResult SaveDocumentCopyAs(TDoc& document);
 // Writes the whole document in its format to the file as a copy.
 TSaveResult SaveCopyToFile(TDoc& document, const std::u16string& fileName);
+// "Save to Backups": a backup copy made now, whatever the interval and even
+// with backups off; a modified or never saved document is copied as it
+// stands, from a temporary file. False when it could not be made.
+bool SaveToBackups(TDoc& document);
 // Writes the safe copy of a modified document (or one that has a copy):
 // RTF, or the encrypted format when the document has a password, with the
 // document's own name and format recorded inside. The copy is held locked.

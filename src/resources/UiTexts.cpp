@@ -2091,6 +2091,13 @@ constexpr std::array<TUiTextEntry, kUiTextCount> kUiTextTable = {{
     {kTxtIndexEntryBold, 2523, "bold"},
     {kTxtIndexEntryItalic, 2524, "italic"},
     {kTxtIndexEntryBoldItalic, 2525, "bold & italic"},
+    {kTxtDiskSpaceUsedByBackups, 2560, "Disk space currently used by the backups: %s"},
+    {kTxtChooseFolderForBackups, 2561, "Choose a folder for your backups:"},
+    {kTxtCannotStartTestCopy, 2562, "The test copy of Quilmere could not be started."},
+    {kTxtSureWantAbortCopyingBackups, 2563,
+     "Are you sure that you want to stop copying the backup files? The current backup folder "
+     "stays in use."},
+    {kTxtCopyingBackupFiles, 2564, "Copying backup files..."},
 }};
 
 namespace {

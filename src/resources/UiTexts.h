@@ -1510,6 +1510,11 @@ enum TUiText : std::uint16_t {
   kTxtIndexEntryBold,
   kTxtIndexEntryItalic,
   kTxtIndexEntryBoldItalic,
+  kTxtDiskSpaceUsedByBackups,
+  kTxtChooseFolderForBackups,
+  kTxtCannotStartTestCopy,
+  kTxtSureWantAbortCopyingBackups,
+  kTxtCopyingBackupFiles,
   kUiTextCount
 };
 
@@ -1520,7 +1525,7 @@ struct TUiTextEntry {
 };
 
 inline constexpr std::uint16_t kFirstUiTextId = 100;
-inline constexpr std::uint16_t kLastUiTextId = 2525;
+inline constexpr std::uint16_t kLastUiTextId = 2564;
 
 // Entry i is slot i; ids ascend strictly.
 extern const std::array<TUiTextEntry, kUiTextCount> kUiTextTable;

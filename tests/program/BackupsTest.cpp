@@ -1,6 +1,7 @@
 // Backup copies: stamped names, pruning by count and age, the interval, the
 // names of documents in formats that are not written, a foreign file left
-// alone, and a folder too long for any name.
+// alone, and a folder too long for any name; the backup folder's upkeep:
+// fewer copies per document, deleting a document's copies, its disk usage.
 #include "program/Backups.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +11,10 @@
 #include <filesystem>
 #include <set>
 
+#include "core/ShellHelpers.h"
 #include "core/text/Unicode.h"
 #include "document/Document.h"
+#include "support/ExternalTools.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TempFiles.h"
 #include "support/TestServices.h"
@@ -153,6 +156,90 @@ TEST_F(BackupsTest, LongNamesAreShortenedAndAnImpossibleOneFails) {
   settings_.folder = Utf8ToUtf16(deep);
   EXPECT_FALSE(Backup(Source("short.rtf")));
   EXPECT_EQ(ui_->asked.size(), 1u);
+}
+
+// A backup folder as the program and the user leave it: stamped copies of
+// two documents (one in a subfolder of its own), the user's files beside
+// and below them, a hidden file that is nobody's business.
+class BackupFolderTest : public BackupsTest {
+ protected:
+  BackupFolderTest() {
+    for (const char* name : {"Report 24-01-01 1000.rtf", "Report 24-01-02 1000.rtf",
+                             "report 24-01-03 1000.rtf", "Plan 24-02-01 0900.docx",
+                             "Plan 24-02-02 0900.docx", "my notes.txt", "Report.rtf",
+                             " 24-01-01 1000.rtf", ".Report 24-01-01 0800.rtf"})
+      WriteFileBytes(Backup() / name, std::string(5000, 'x'));
+    for (const char* name : {"Letter 23-12-30 1200.odt", "Letter 23-12-31 1200.odt",
+                             "Letter 24-01-01 1200.odt"})
+      WriteFileBytes(Backup() / "Letter.odt" / name, "letter");
+    WriteFileBytes(Backup() / "mine" / "Letter 22-01-01 1200.odt.keep", "the user's");
+  }
+  fs::path Backup() const { return folder_ / "backup"; }
+  std::set<std::string> Files() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(Backup()))
+      if (entry.is_regular_file()) names.insert(fs::relative(entry.path(), Backup()).string());
+    return names;
+  }
+  const std::set<std::string> foreign_ = {"my notes.txt", "Report.rtf", " 24-01-01 1000.rtf",
+                                          ".Report 24-01-01 0800.rtf",
+                                          "mine/Letter 22-01-01 1200.odt.keep"};
+  TRecycleFile remove_ = [](const std::u16string& path) { return fs::remove(Utf16ToUtf8(path)); };
+};
+
+TEST_F(BackupFolderTest, FewerCopiesRemoveEachDocumentsOldestAndNothingElse) {
+  const struct {
+    std::int32_t keep;
+    std::set<std::string> copies;
+  } cases[] = {
+      {3,
+       {"Report 24-01-01 1000.rtf", "Report 24-01-02 1000.rtf", "report 24-01-03 1000.rtf",
+        "Plan 24-02-01 0900.docx", "Plan 24-02-02 0900.docx",
+        "Letter.odt/Letter 23-12-30 1200.odt", "Letter.odt/Letter 23-12-31 1200.odt",
+        "Letter.odt/Letter 24-01-01 1200.odt"}},
+      {2,
+       {"Report 24-01-02 1000.rtf", "report 24-01-03 1000.rtf", "Plan 24-02-01 0900.docx",
+        "Plan 24-02-02 0900.docx", "Letter.odt/Letter 23-12-31 1200.odt",
+        "Letter.odt/Letter 24-01-01 1200.odt"}},
+      // Turning subfolders on or off, or keeping one copy with them on,
+      // clears the copies: the folder, the user's files and folders stay.
+      {0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keep);
+    RemoveExcessBackups(Utf8ToUtf16(Backup().string()), c.keep, remove_);
+    std::set<std::string> expected = foreign_;
+    expected.insert(c.copies.begin(), c.copies.end());
+    EXPECT_EQ(Files(), expected);
+  }
+  EXPECT_FALSE(fs::exists(Backup() / "Letter.odt")) << "an emptied subfolder goes";
+  EXPECT_TRUE(fs::exists(Backup() / "mine"));
+}
+
+TEST_F(BackupFolderTest, DocumentsAreNamedOnceAndTheirCopiesDeletedTogether) {
+  const std::u16string folder = Utf8ToUtf16(Backup().string());
+  EXPECT_EQ(BackupDocumentNames(folder),
+            (std::vector<std::u16string>{u"Letter.odt", u"Plan.docx", u"Report.rtf"}));
+  DeleteDocumentBackups(folder, {u"Report.rtf", u"Letter.odt"}, remove_);
+  std::set<std::string> expected = foreign_;
+  expected.insert({"Plan 24-02-01 0900.docx", "Plan 24-02-02 0900.docx"});
+  EXPECT_EQ(Files(), expected);
+  EXPECT_EQ(BackupDocumentNames(folder), std::vector<std::u16string>{u"Plan.docx"});
+}
+
+// What the Backup Files dialog shows as the folder's disk usage is what the
+// file system allocates to its visible files.
+TEST_F(BackupFolderTest, DiskUsageIsTheSumOfTheFilesBlocks) {
+  const auto python = testing::CommandOutput(
+      "python3 -c \"import os,sys\n"
+      "t=0\n"
+      "for d,ds,fs in os.walk(sys.argv[1]):\n"
+      "  ds[:]=[x for x in ds if not x.startswith('.')]\n"
+      "  t+=sum(os.lstat(os.path.join(d,f)).st_blocks*512 for f in fs if not f.startswith('.'))\n"
+      "print(t)\" " +
+      testing::ShellQuoted(Backup()));
+  ASSERT_TRUE(python.has_value());
+  EXPECT_EQ(std::to_string(FolderSizeOnDisk(Utf8ToUtf16(Backup().string()))) + "\n", *python);
 }
 
 }  // namespace

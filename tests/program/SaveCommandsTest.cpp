@@ -124,6 +124,37 @@ TEST_F(SaveCommandsTest, SaveWritesTheOwnFileAndDropsTheSafeCopy) {
   EXPECT_TRUE(IsFileInUse(file));
 }
 
+// "Save to Backups" copies the file as it is on disk when nothing changed,
+// and the document as it stands (written afresh) when it did; even with
+// backups off, and always under the document's own stamped name.
+TEST_F(SaveCommandsTest, SaveToBackupsCopiesTheFileOrTheCurrentState) {
+  const std::u16string file = Rtf("own.rtf", "text");
+  TDoc& document = Open(file);
+  TSaveServices services = SaveServices();
+  services.backupSettings = [this] {
+    TBackupSettings settings;
+    settings.folder = Utf8ToUtf16((folder_ / "backup").string());
+    return settings;
+  };
+  SetSaveServices(std::move(services));
+  const std::string onDisk = ReadFileBytes(Utf16ToUtf8(file));
+  for (const bool modified : {false, true}) {
+    SCOPED_TRACE(modified);
+    fs::remove_all(folder_ / "backup");
+    document.SetModified(modified);
+    ASSERT_TRUE(SaveToBackups(document));
+    std::vector<fs::path> copies;
+    for (const auto& entry : fs::recursive_directory_iterator(folder_ / "backup"))
+      if (entry.is_regular_file()) copies.push_back(entry.path());
+    ASSERT_EQ(copies.size(), 1u);
+    const auto split = SplitBackupStamp(Utf8ToUtf16(copies[0].filename().string()));
+    ASSERT_TRUE(split.has_value());
+    EXPECT_EQ(split->first, u"own.rtf");
+    EXPECT_EQ(ReadFileBytes(copies[0]) == onDisk, !modified);
+    EXPECT_EQ(document.Modified, modified) << "the document stays as it was";
+  }
+}
+
 TEST_F(SaveCommandsTest, AnArchiveHoldsTheCurrentStateUnderTheDocumentsOwnNames) {
   TDoc& saved = Open(Rtf("saved.rtf", "as on disk"));
   TDoc& edited = Open(Rtf("edited.rtf", "the document's text"));

@@ -23,13 +23,17 @@ constexpr std::string_view kSocketSuffix = ".sock";
 
 TInstanceServer::TInstanceServer() = default;
 
+std::string OwnInstanceEndpoint(const std::string& folder) {
+  return folder + "/" + std::to_string(::getpid()) + std::string(kSocketSuffix);
+}
+
 TInstanceServer::~TInstanceServer() {
   if (server_) server_->close();  // also removes the socket file
 }
 
 bool TInstanceServer::Listen(const std::string& folder, THandler handler) {
   handler_ = std::move(handler);
-  endpoint_ = folder + "/" + std::to_string(::getpid()) + std::string(kSocketSuffix);
+  endpoint_ = OwnInstanceEndpoint(folder);
   QLocalServer::removeServer(QString::fromStdString(endpoint_));
   server_ = std::make_unique<QLocalServer>();
   server_->setSocketOptions(QLocalServer::UserAccessOption);

@@ -16,6 +16,9 @@ class QLocalServer;
 
 namespace qm::platform {
 
+// The socket this process listens on in the folder.
+std::string OwnInstanceEndpoint(const std::string& folder);
+
 // The receiving side: answers each request with the handler's byte.
 class TInstanceServer : public QObject {
  public:

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QScreen>
 
 #include <algorithm>
@@ -79,35 +80,44 @@ void TListChoiceForm::CheckInput(QObject* sender) {
 TUserFolderChangeForm::TUserFolderChangeForm(const TUserFolderChoice& preset, QWidget* parent)
     : TStdDlgForm(parent),
       overwrite_(new QCheckBox("Over&write files in the new folder (if any)", this)) {
-  setWindowTitle(QString::fromStdString(UiText(kTxtChangingUserFolder)));
+  setWindowTitle(QString::fromStdString(preset.caption.empty() ? UiText(kTxtChangingUserFolder)
+                                                               : preset.caption));
   static constexpr const char* kOptionTexts[] = {"&Ignore files from the current folder",
                                                  "&Copy files to the new folder",
                                                  "&Move files to the new folder"};
   const int margin = ScaleByUIFont(12);
-  const int row = ScaleByUIFont(24);
-  int width = 0;
-  int y = margin;
+  const int width = ScaleByUIFont(382);
+  auto* text = new QLabel(
+      QString::fromStdString(UiText(kTxtChangingLocationOneSystemFolders)).replace(u'\r', u'\n'),
+      this);
+  text->setObjectName(QStringLiteral("TextLbl"));
+  text->setWordWrap(true);
+  text->setGeometry(margin, margin, width - 2 * margin, ScaleByUIFont(84));
+  int y = margin + ScaleByUIFont(86);
+  const int row = ScaleByUIFont(20);
   for (std::size_t i = 0; i < options_.size(); ++i, y += row) {
     options_[i] = new QRadioButton(kOptionTexts[i], this);
+    QFont bold = options_[i]->font();
+    bold.setBold(true);
+    options_[i]->setFont(bold);
     group_.addButton(options_[i], static_cast<int>(i));
-    options_[i]->move(margin, y);
-    options_[i]->adjustSize();
-    width = std::max(width, options_[i]->width());
+    options_[i]->setGeometry(margin, y, width - 2 * margin, row);
+    connect(options_[i], &QRadioButton::toggled, this, [this] {
+      overwrite_->setEnabled(group_.checkedId() != static_cast<int>(TUserFolderFiles::kIgnore));
+    });
   }
-  y += row / 2;
-  overwrite_->move(margin, y);
-  overwrite_->adjustSize();
-  width = std::max(width, overwrite_->width());
-  y += row;
+  const int indent = ScaleByUIFont(18);
+  overwrite_->setGeometry(margin + indent, y + row / 4, width - 2 * margin - indent, row);
+  // Nothing is overwritten unless the user asks for it.
+  overwrite_->setChecked(false);
   Option(preset.files).setChecked(true);
-  overwrite_->setChecked(preset.overwrite);
-  setFixedSize(std::max(width + 2 * margin, ScaleByUIFont(320)), y + ButtonRowHeight(*this));
+  setFixedSize(width, ScaleByUIFont(224));
 }
 
 TUserFolderChoice TUserFolderChangeForm::Choice() const {
   TUserFolderChoice choice;
   choice.files = static_cast<TUserFolderFiles>(std::max(group_.checkedId(), 0));
-  choice.overwrite = overwrite_->isChecked();
+  choice.overwrite = overwrite_->isEnabled() && overwrite_->isChecked();
   return choice;
 }
 

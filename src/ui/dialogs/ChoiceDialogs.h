@@ -36,8 +36,11 @@ class TListChoiceForm final : public TStdDlgForm {
   QListWidget* list_;
 };
 
-// "Changing User Folder": ignore, copy or move the current folder's files,
-// and whether they overwrite files of the same name in the new folder.
+// What becomes of the files of a program folder that moves (the user data
+// folder, the backup folder): ignored, copied or moved, and whether they
+// overwrite files of the same name in the new folder. The caption and the
+// preselected action are the caller's; overwriting starts unticked and is
+// off while the files are ignored.
 class TUserFolderChangeForm final : public TStdDlgForm {
  public:
   explicit TUserFolderChangeForm(const TUserFolderChoice& preset, QWidget* parent = nullptr);

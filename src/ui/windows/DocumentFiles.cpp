@@ -42,24 +42,8 @@ namespace qm {
 
 namespace {
 
-// Load-and-save option bits of the backups.
-constexpr std::int32_t kBackupFilesOn = 0x10;
-constexpr std::int32_t kBackupFolderPerDocument = 0x20;
-constexpr std::int32_t kBackupRemoveOld = 0x4000;
-
 TBackupSettings BackupSettingsFromOptions() {
-  const TLoadSaveOptions& options = GetConfigMan().Options().loadSave;
-  TBackupSettings settings;
-  settings.enabled = (options.flags & kBackupFilesOn) != 0;
-  settings.folderPerDocument = (options.flags & kBackupFolderPerDocument) != 0;
-  settings.removeOld = (options.flags & kBackupRemoveOld) != 0;
-  settings.folder = options.backupFolder.empty() ? GetProgramFolder(kUserDataFolder) + u"Backup/"
-                                                 : options.backupFolder;
-  settings.maxFilesIndex = options.backupMaxFiles;
-  settings.minDiffIndex = options.backupMinDifference;
-  settings.removeAfterDays =
-      options.backupRemoveAfterDays > 0 ? options.backupRemoveAfterDays : 120;
-  return settings;
+  return BackupSettingsOf(GetConfigMan().Options().loadSave);
 }
 
 TDocDispatcherSettings DispatcherSettingsFromOptions() {

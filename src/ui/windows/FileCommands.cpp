@@ -88,6 +88,7 @@ enum : std::int32_t {
   kCmdOpenDocument = 120,
   kCmdToggleReadOnly = 121,
   kCmdViewBackups = 122,
+  kCmdBackupOptions = 123,
   kCmdShowInFolder = 124,
   kCmdEditTemplate = 125,
   kCmdCloseDocument = 140,
@@ -101,6 +102,7 @@ enum : std::int32_t {
   kCmdSaveAllAsZip = 225,
   kCmdSaveAsWebPage = 230,
   kCmdSaveAsPdf = 232,
+  kCmdSaveToBackups = 235,
   kCmdPageSettings = 260,
   kCmdPageOrientation = 265,
   kCmdMail = 300,
@@ -552,12 +554,16 @@ void ExecuteFileCommand(std::int32_t command) {
       ClipboardManager().TrimHistory(0);
       break;
     case kCmdViewBackups: {
-      const QString folder =
-          QString::fromStdU16String(GetProgramFolder(kUserDataFolder) + u"Backup/");
+      const QString folder = QString::fromStdU16String(
+          BackupSettingsOf(GetConfigMan().Options().loadSave).folder);
       QDir().mkpath(folder);
       QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
       break;
     }
+    case kCmdBackupOptions:
+      Check(ToolWindows().backupOptions.Call(GetConfigMan().Options().loadSave).has_value(),
+            "backup options without their dialog");
+      break;
     case kCmdExit:
       if (TMainWindow* window = MainWindow()) window->CloseProgram();
       break;
@@ -643,6 +649,9 @@ void ExecuteFileCommand(std::int32_t command) {
           break;
         case kCmdSaveAsWebPage:
           SaveAsWebPageCommand(*target);
+          break;
+        case kCmdSaveToBackups:
+          SaveToBackups(*target);
           break;
         case kCmdSaveAsPdf:
           SaveAsPdf(*target);

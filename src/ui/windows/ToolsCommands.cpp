@@ -417,6 +417,8 @@ bool ToolWindowInstalled(TProgramTool tool) {
       return windows.factorySettings.Present();
     case TProgramTool::kInstallationWindow:
       return windows.installation.Present();
+    case TProgramTool::kBackupOptions:
+      return windows.backupOptions.Present();
     case TProgramTool::kSpellingDialog:
       return windows.spelling.Present();
     case TProgramTool::kNextMisspelling:

@@ -18,6 +18,7 @@
 namespace qm {
 
 class TSpellchecker;
+struct TLoadSaveOptions;
 enum class TProgramTool : std::uint8_t;
 
 // What the hyphenation dialog answers.
@@ -38,6 +39,8 @@ struct TToolWindows {
   // True when the user chose to switch to factory settings.
   TOptionalService<bool()> factorySettings;
   TOptionalService<void()> installation;
+  // The backup options on the load-and-save record; true on OK.
+  TOptionalService<bool(TLoadSaveOptions&)> backupOptions;
   // The spelling check of the target with the spelling dialog
   // (RunSpellingCheck once the dialog's form is installed).
   TOptionalService<void(TDoc&)> spelling;

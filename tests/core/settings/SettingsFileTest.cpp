@@ -61,9 +61,9 @@ TEST(SettingsFileTest, AMoveOfTheUserFolderFollowsTheAnswer) {
     bool fileStaysInOld;
   };
   const std::vector<TCase> cases = {
-      {"ignore", 1, TUserFolderChoice{TUserFolderFiles::kIgnore, true}, true, false, true},
-      {"copy", 1, TUserFolderChoice{TUserFolderFiles::kCopy, true}, true, true, true},
-      {"move", 1, TUserFolderChoice{TUserFolderFiles::kMove, true}, true, true, false},
+      {"ignore", 1, TUserFolderChoice{TUserFolderFiles::kIgnore, true, {}}, true, false, true},
+      {"copy", 1, TUserFolderChoice{TUserFolderFiles::kCopy, true, {}}, true, true, true},
+      {"move", 1, TUserFolderChoice{TUserFolderFiles::kMove, true, {}}, true, true, false},
       {"cancel", 1, std::nullopt, false, false, true},
       {"second instance", 2, TUserFolderChoice{}, false, false, true},
   };
@@ -90,8 +90,9 @@ TEST(SettingsFileTest, AMoveOfTheUserFolderFollowsTheAnswer) {
     // A second instance is never asked.
     EXPECT_EQ(ui->userFolderPresets.size(), c.instances == 1 ? 1u : 0u) << c.name;
     if (!ui->userFolderPresets.empty()) {
+      // Move preselected; nothing is overwritten unless the user ticks it.
       EXPECT_EQ(ui->userFolderPresets[0].files, TUserFolderFiles::kMove);
-      EXPECT_TRUE(ui->userFolderPresets[0].overwrite);
+      EXPECT_FALSE(ui->userFolderPresets[0].overwrite);
     }
     EXPECT_EQ(Utf16ToUtf8(GetProgramFolder(kUserDataFolder)),
               (c.moved ? newFolder : oldFolder).string() + "/")

@@ -65,26 +65,38 @@ TEST(ChoiceDialogsTest, ADoubleClickChoosesAndEscCancels) {
 TEST(ChoiceDialogsTest, TheUserFolderAnswerKeepsThePresetsUntilOk) {
   struct {
     const char* name;
+    TUserFolderFiles preset;
+    std::string caption;
     TUserFolderFiles click;
     bool toggleOverwrite;
     bool ok;
     TUserFolderChoice expected;
   } cases[] = {
-      {"copy without overwriting",
-       TUserFolderFiles::kCopy,
-       true,
-       true,
-       {TUserFolderFiles::kCopy, false}},
-      {"ignore", TUserFolderFiles::kIgnore, false, true, {TUserFolderFiles::kIgnore, true}},
-      {"cancelled", TUserFolderFiles::kCopy, true, false, {TUserFolderFiles::kMove, true}},
+      {"copy and overwrite", TUserFolderFiles::kMove, "", TUserFolderFiles::kCopy, true, true,
+       {TUserFolderFiles::kCopy, true, {}}},
+      {"move, nothing overwritten", TUserFolderFiles::kMove, "", TUserFolderFiles::kMove, false,
+       true, {TUserFolderFiles::kMove, false, {}}},
+      // Ignoring the files leaves nothing to overwrite: the box is off.
+      {"ignore", TUserFolderFiles::kMove, "", TUserFolderFiles::kIgnore, true, true,
+       {TUserFolderFiles::kIgnore, false, {}}},
+      {"the backup folder's preset", TUserFolderFiles::kIgnore, "Changing Backup Folder",
+       TUserFolderFiles::kIgnore, true, true, {TUserFolderFiles::kIgnore, false, {}}},
+      {"cancelled", TUserFolderFiles::kMove, "", TUserFolderFiles::kCopy, true, false,
+       {TUserFolderFiles::kMove, false, {}}},
   };
   TQtUserInterface service;
   for (const auto& c : cases) {
-    TUserFolderChoice choice;  // move and overwrite, as the program presets them
+    TUserFolderChoice choice;
+    choice.files = c.preset;
+    choice.caption = c.caption;
     uitest::TOnModal act([&](QWidget& modal) {
       auto& form = dynamic_cast<TUserFolderChangeForm&>(modal);
-      EXPECT_TRUE(form.Option(TUserFolderFiles::kMove).isChecked());
-      EXPECT_TRUE(form.Overwrite().isChecked());
+      EXPECT_EQ(form.windowTitle().toStdString(),
+                c.caption.empty() ? "Changing User Folder" : c.caption)
+          << c.name;
+      EXPECT_TRUE(form.Option(c.preset).isChecked()) << c.name;
+      EXPECT_FALSE(form.Overwrite().isChecked()) << c.name;
+      EXPECT_EQ(form.Overwrite().isEnabled(), c.preset != TUserFolderFiles::kIgnore) << c.name;
       form.Option(c.click).click();
       if (c.toggleOverwrite) form.Overwrite().click();
       QTest::keyClick(&modal, c.ok ? Qt::Key_Return : Qt::Key_Escape);

@@ -1,0 +1,283 @@
+// The Backup Files dialog over a folder of stamped copies and the user's own
+// files: fewer copies per document, subfolders turned on, the documents
+// listed once for deletion; the Factory Settings dialog's test copy and
+// switch; and the dialogs' pictures.
+#include <QComboBox>
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "core/settings/ConfigMan.h"
+#include "core/text/Unicode.h"
+#include "dialogs/BackupFilesDialog.h"
+#include "dialogs/DialogDriving.h"
+#include "dialogs/DialogPictures.h"
+#include "dialogs/FactorySettingsDialog.h"
+#include "program/Backups.h"
+#include "support/FreshProgramState.h"
+#include "support/ScriptedUserInterface.h"
+#include "support/TempFiles.h"
+#include "ui/UiTestSupport.h"
+
+namespace qm::test {
+namespace {
+
+namespace fs = std::filesystem;
+using dialogtest::Child;
+using dialogtest::Choose;
+using dialogtest::Press;
+
+constexpr std::int32_t kMaximumThree = 2;  // the index of "3"
+
+class BackupFilesDialogTest : public qm::testing::TWithFreshProgramState, public ::testing::Test {
+ protected:
+  BackupFilesDialogTest() {
+    for (const char* name : {"Report 24-01-01 1000.rtf", "Report 24-01-02 1000.rtf",
+                             "Report 24-01-03 1000.rtf", "Plan 24-02-01 0900.docx",
+                             "Plan 24-02-02 0900.docx", "Plan 24-02-03 0900.docx", "notes.txt"})
+      testing::WriteFileBytes(folder_.Path() / name, "x");
+    options_.backupFolder = Utf8ToUtf16(folder_.Path().string()) + u"/";
+    options_.backupMaxFiles = kMaximumThree;
+  }
+  std::set<std::string> Files() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder_.Path()))
+      if (entry.is_regular_file()) names.insert(entry.path().filename().string());
+    return names;
+  }
+
+  testing::TTempFolder folder_;
+  testing::TScriptedUserInterfaceScope ui_;
+  TLoadSaveOptions options_;
+};
+
+TEST_F(BackupFilesDialogTest, FewerCopiesAskThenRemoveEachDocumentsOldest) {
+  const struct {
+    const char* name;
+    TMsgResult answer;
+    int shownAfter;
+    std::set<std::string> left;
+  } cases[] = {
+      {"Cancel keeps all", kResultCancel, kMaximumThree,
+       {"Report 24-01-01 1000.rtf", "Report 24-01-02 1000.rtf", "Report 24-01-03 1000.rtf",
+        "Plan 24-02-01 0900.docx", "Plan 24-02-02 0900.docx", "Plan 24-02-03 0900.docx",
+        "notes.txt"}},
+      {"Yes keeps two each", kResultYes, 1,
+       {"Report 24-01-02 1000.rtf", "Report 24-01-03 1000.rtf", "Plan 24-02-02 0900.docx",
+        "Plan 24-02-03 0900.docx", "notes.txt"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TBackupFilesForm form(options_);
+    ui_->answers = {c.answer};
+    Choose(form, "FileNumLimitCmbBx", 1);
+    EXPECT_EQ(Child<QComboBox>(form, "FileNumLimitCmbBx").currentIndex(), c.shownAfter);
+    ASSERT_EQ(ui_->asked.size(), 1u);
+    EXPECT_NE(ui_->asked[0].text.find("remove excess backup files"), std::string::npos);
+    EXPECT_EQ(Files(), c.left);
+    ui_->asked.clear();
+  }
+  // Raising the maximum asks nothing and removes nothing.
+  TBackupFilesForm form(options_);
+  Choose(form, "FileNumLimitCmbBx", 9);
+  EXPECT_TRUE(ui_->asked.empty());
+  EXPECT_EQ(Files().size(), 5u);
+}
+
+TEST_F(BackupFilesDialogTest, SubfoldersClearTheCopiesButNotTheFolder) {
+  TBackupFilesForm form(options_);
+  auto& separate = Child<QCheckBox>(form, "SepFldrChkBx");
+  ui_->answers = {kResultCancel, kResultYes};
+  separate.click();
+  EXPECT_FALSE(separate.isChecked()) << "Cancel puts the box back";
+  EXPECT_EQ(Files().size(), 7u);
+  separate.click();
+  EXPECT_TRUE(separate.isChecked());
+  EXPECT_EQ(Files(), std::set<std::string>{"notes.txt"});
+  EXPECT_TRUE(fs::is_directory(folder_.Path()));
+  Press(form, TDlgButtonKind::kOK);
+  EXPECT_NE(form.Edited().flags & kBackupFolderPerDocument, 0);
+  // One copy a document takes no subfolders.
+  Choose(form, "FileNumLimitCmbBx", 0);
+  EXPECT_FALSE(separate.isEnabled());
+  EXPECT_FALSE(separate.isChecked());
+}
+
+TEST_F(BackupFilesDialogTest, DeleteBackupFilesListsEachDocumentOnce) {
+  TDelBackupFilesForm form(options_.backupFolder);
+  TCheckListBox& list = form.Documents();
+  ASSERT_EQ(list.count(), 2);
+  EXPECT_EQ(list.item(0)->text(), QStringLiteral("Plan.docx"));
+  EXPECT_EQ(list.item(1)->text(), QStringLiteral("Report.rtf"));
+  form.show();
+  Press(form, TDlgButtonKind::kOK);
+  ASSERT_EQ(ui_->asked.size(), 1u) << "nothing checked";
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(Files().size(), 7u);
+  list.SetChecked(1, kChecked);
+  Press(form, TDlgButtonKind::kOK);
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(Files(), (std::set<std::string>{"Plan 24-02-01 0900.docx", "Plan 24-02-02 0900.docx",
+                                            "Plan 24-02-03 0900.docx", "notes.txt"}));
+}
+
+// Cancel while the backup folder is copied: the worker waits for the answer;
+// No lets it finish, Abort stops it and the form goes once it has ended.
+TEST_F(BackupFilesDialogTest, CancelThenNoContinuesAndAbortStops) {
+  const struct {
+    const char* name;
+    TMsgResult answer;
+    int result;
+    TCopyState state;
+  } cases[] = {
+      {"No", kResultNo, kModalOK, TCopyState::kDone},
+      {"Abort", kResultAbort, kModalCancel, TCopyState::kAborted},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<int> copiedWhileAsking = 0;
+    std::atomic<bool> asking = false;
+    TFileCopyWorker worker(std::vector<TFileCopyEntry>(40, {u"a", u"b"}),
+                           [&](const TFileCopyEntry&) {
+                             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                             if (asking) ++copiedWhileAsking;
+                             return true;
+                           });
+    TFileCopyProgressForm form(worker, "Changing Backup Folder");
+    ui_->answers = {c.answer};
+    std::size_t atCancel = 0;
+    uitest::TOnModal cancel([&](QWidget& modal) {
+      QTest::qWait(60);
+      atCancel = worker.Copied();
+      asking = true;
+      Press(modal, TDlgButtonKind::kCancel);
+      asking = false;
+    });
+    worker.Start();
+    EXPECT_EQ(form.exec(), c.result);
+    ASSERT_TRUE(cancel.Ran());
+    EXPECT_EQ(worker.State(), c.state);
+    EXPECT_LE(copiedWhileAsking.load(), 1) << "at most the file in hand finishes meanwhile";
+    const std::size_t copied = worker.Copied();
+    if (c.state == TCopyState::kDone) {
+      EXPECT_EQ(copied, 40u);
+    } else {
+      EXPECT_LE(copied, atCancel + 1);
+    }
+    QTest::qWait(50);
+    EXPECT_EQ(worker.Copied(), copied) << "the worker ended with the form";
+  }
+}
+
+// Instances that answer as a test copy or not, and what was asked of them.
+class TFakePeers final : public platform::IInstancePeers {
+ public:
+  explicit TFakePeers(std::map<std::string, std::uint8_t>& testCopies,
+                      std::vector<std::string>& log)
+      : testCopies_(testCopies), log_(log) {}
+  std::vector<std::string> Endpoints() override {
+    std::vector<std::string> names;
+    for (const auto& [name, answer] : testCopies_) names.push_back(name);
+    return names;
+  }
+  std::optional<std::uint8_t> Ask(const std::string& endpoint,
+                                  const platform::TInstanceRequest& request) override {
+    log_.push_back(endpoint + " " + std::to_string(static_cast<int>(request.op)));
+    return request.op == platform::TInstanceOp::kProbeTestCopy ? testCopies_[endpoint] : 0;
+  }
+  void Sleep(int) override {}
+
+ private:
+  std::map<std::string, std::uint8_t>& testCopies_;
+  std::vector<std::string>& log_;
+};
+
+class FactorySettingsTest : public qm::testing::TWithFreshProgramState, public ::testing::Test {
+ protected:
+  FactorySettingsTest() {
+    services_.peers = [this] { return std::make_unique<TFakePeers>(instances_, asked_); };
+    services_.launch = [this](const std::vector<std::string>& arguments) {
+      // The copy started answers as a test copy from now on.
+      launches_.push_back(arguments);
+      instances_["copy"] = 1;
+      return true;
+    };
+  }
+  std::map<std::string, std::uint8_t> instances_;
+  std::vector<std::string> asked_;
+  std::vector<std::vector<std::string>> launches_;
+  TFactorySettingsServices services_;
+  testing::TScriptedUserInterfaceScope ui_;
+};
+
+TEST_F(FactorySettingsTest, LaunchingTwiceStartsOneTestCopyThenBringsItToTheFront) {
+  instances_["other"] = 0;
+  TFactSettingsForm form(services_);
+  form.LaunchButton().click();
+  form.LaunchButton().click();
+  ASSERT_EQ(launches_.size(), 1u);
+  EXPECT_EQ(launches_[0], (std::vector<std::string>{"-dls", "-dss"}));
+  EXPECT_EQ(asked_, (std::vector<std::string>{"other 6", "copy 6", "copy 0"}));
+}
+
+TEST_F(FactorySettingsTest, SwitchingWaitsForOtherInstancesThenAsks) {
+  const struct {
+    const char* name;
+    bool otherInstance;
+    TMsgResult answer;
+    bool switched;
+  } cases[] = {
+      {"another instance runs", true, kResultYes, false},
+      {"No", false, kResultNo, false},
+      {"Yes", false, kResultYes, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    instances_.clear();
+    if (c.otherInstance) instances_["other"] = 0;
+    ui_->asked.clear();
+    ui_->answers = {c.answer};
+    uitest::TOnModal act([](QWidget& modal) {
+      static_cast<TFactSettingsForm&>(modal).SwitchButton().click();
+      if (modal.isVisible()) static_cast<TFactSettingsForm&>(modal).CloseButton().click();
+    });
+    EXPECT_EQ(ExecFactorySettingsDialog(services_), c.switched);
+    ASSERT_EQ(ui_->asked.size(), 1u);
+    EXPECT_EQ(ui_->asked[0].kind,
+              c.otherInstance ? TMsgKind::kInformation : TMsgKind::kConfirmation);
+  }
+}
+
+class BackupFilesDialogPicturesTest : public TDialogPicturesTest {
+ protected:
+  testing::TScriptedUserInterfaceScope ui_;
+};
+
+TEST_F(BackupFilesDialogPicturesTest, BackupFilesAndDeleteBackupFiles) {
+  testing::TTempFolder folder;
+  testing::WriteFileBytes(folder.Path() / "Report 24-01-01 1000.rtf", std::string(3000, 'x'));
+  testing::WriteFileBytes(folder.Path() / "Plan 24-02-01 0900.docx", "x");
+  TLoadSaveOptions options;
+  options.flags = kBackupFilesOn | kBackupRemoveOld;
+  options.backupFolder = u"/tmp/backups of the pictures/";
+  options.backupMaxFiles = 1;
+  options.backupMinDifference = 2;
+  options.backupRemoveAfterDays = 120;
+  TBackupFilesForm form(options);
+  // The disk usage differs between file systems; the picture shows it fixed.
+  Child<QLabel>(form, "SizeLbl").setText("Disk space currently used by the backups: 8 KB");
+  Compare(form, "backup-files");
+  TDelBackupFilesForm erase(Utf8ToUtf16(folder.Path().string()));
+  Compare(erase, "delete-backup-files");
+  TFactSettingsForm factory({});
+  Compare(factory, "factory-settings");
+}
+
+}  // namespace
+}  // namespace qm::test
