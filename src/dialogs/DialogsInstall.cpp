@@ -3,7 +3,9 @@
 #include "core/AttrAccess.h"
 #include "dialogs/AutocorrectDialogs.h"
 #include "dialogs/BordersDialog.h"
+#include "dialogs/ClipLibOptionsDialog.h"
 #include "dialogs/DefaultLanguageDialog.h"
+#include "dialogs/DocFormatsDialog.h"
 #include "dialogs/DocumentMapPanel.h"
 #include "dialogs/DropCapDialog.h"
 #include "dialogs/FontDialog.h"
@@ -14,6 +16,7 @@
 #include "dialogs/ListFormatDialog.h"
 #include "dialogs/ListsPanel.h"
 #include "dialogs/PageSettingsDialog.h"
+#include "dialogs/PasteSpecialDialog.h"
 #include "dialogs/ParagraphDialog.h"
 #include "dialogs/PictureFormatDialog.h"
 #include "dialogs/PopupListBrowser.h"
@@ -73,6 +76,9 @@ void InstallDialogs() {
   InstallDefaultLanguageDialog();
   InstallKeyboardLayoutServices();
   InstallTextConvDialog();
+  InstallPasteSpecialDialog();
+  InstallDocFormatsDialog();
+  InstallClipLibraryOptionsDialog();
 }
 
 }  // namespace qm
