@@ -39,9 +39,9 @@ else
   xdotool search --onlyvisible --name '^Paste Special$' >/dev/null && fail "Return left Paste Special open"
   save "Paste Special"
   shot paste-special-pasted
-  # Pasted as plain text the words join the plain line's run; as rich text
-  # they would come with their bold.
-  expect_rtf 'Plain lineStrong words' "the plain paste"
+  # Pasted as plain text the words join the plain line's run (smart paste
+  # may put a space before them); as rich text they would come bold.
+  expect_rtf 'Plain line ?Strong words' "the plain paste"
   [ "$(body | grep -o 'Strong words' | wc -l)" -eq 2 ] || fail "the words are not in the document twice"
 fi
 
