@@ -33,6 +33,15 @@ using dialogtest::Press;
 constexpr std::int32_t kCyrillic = 5;  // Windows-1251
 const std::u16string kRussian = u"Привет, мир\nвторая строка\n";
 
+// The file's text as Python reads it in UTF-16, line ends kept, as repr.
+std::string ReadByPythonAsUtf16(const fs::path& file) {
+  return testing::CommandOutput(
+             "python3 -c 'import sys; print(repr(open(sys.argv[1], encoding=\"utf-16\", "
+             "newline=\"\").read()))' " +
+             testing::ShellQuoted(file))
+      .value_or("(python3 failed)");
+}
+
 class TextConvDialogTest : public qm::testing::TWithFreshProgramState, public ::testing::Test {
  protected:
   void SetUp() override { InstallTextConvDialog(); }
@@ -114,12 +123,7 @@ TEST_F(TextConvDialogTest, SavingAsTextAsksEncodingAndLineEndsUnlessTheSettingsF
     EXPECT_EQ(result == kSaved, c.ok);
     EXPECT_EQ(fs::exists(target), c.ok);
     if (c.python.empty()) continue;
-    const auto read = testing::CommandOutput(
-        "python3 -c 'import sys; print(repr(open(sys.argv[1], encoding=\"utf-16\", "
-        "newline=\"\").read()))' " +
-        testing::ShellQuoted(target));
-    ASSERT_TRUE(read.has_value());
-    EXPECT_EQ(*read, c.python + "\n");
+    EXPECT_EQ(ReadByPythonAsUtf16(target), c.python + "\n");
   }
 }
 
@@ -171,12 +175,7 @@ TEST_F(TextConvDialogTest, CopiesAndSelectionsAskTheirOwnEncoding) {
     EXPECT_EQ(previewed, c.previewed);
     EXPECT_EQ(document.FileName, ownName);
     EXPECT_EQ(document.TextEncoding, ownEncoding);
-    const auto read = testing::CommandOutput(
-        "python3 -c 'import sys; print(repr(open(sys.argv[1], encoding=\"utf-16\", "
-        "newline=\"\").read()))' " +
-        testing::ShellQuoted(target));
-    ASSERT_TRUE(read.has_value());
-    EXPECT_EQ(*read, c.python + "\n");
+    EXPECT_EQ(ReadByPythonAsUtf16(target), c.python + "\n");
   }
 }
 
