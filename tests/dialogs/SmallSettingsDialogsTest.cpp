@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -215,6 +216,35 @@ TEST_F(SmallSettingsDialogsTest, CancelAfterAChosenTemplateKeepsTheRecord) {
   EXPECT_EQ(templates.rtf, before.rtf);
   // The chooser's remembered template keeps the choice all the same.
   EXPECT_EQ(GetConfigMan().Options().general.documentTemplate, u"Letters/Memo.rtf");
+}
+
+// The template chooser refuses a file outside the templates folder, says
+// why, opens again, and answers a file in a subfolder relative to the folder.
+TEST_F(SmallSettingsDialogsTest, TheTemplateChooserKeepsToTheTemplatesFolder) {
+  fs::create_directories(templates_ / "Letters");
+  testing::WriteFileBytes(templates_ / "Letters" / "Memo.rtf", "{\\rtf1}");
+  testing::WriteFileBytes(folder_.Path() / "Outside.rtf", "{\\rtf1}");
+  const auto pick = [](const fs::path& file) {
+    return [file](QWidget& modal) {
+      auto& dialog = dynamic_cast<QFileDialog&>(modal);
+      EXPECT_EQ(dialog.windowTitle(), "Choose Document Template");
+      dialog.selectFile(QString::fromStdString(file.string()));
+      static_cast<QDialog&>(dialog).accept();  // the file dialog's own Open
+    };
+  };
+  std::unique_ptr<uitest::TOnModal> second;
+  uitest::TOnModal first([&](QWidget& modal) {
+    second = std::make_unique<uitest::TOnModal>(pick(templates_ / "Letters" / "Memo.rtf"));
+    pick(folder_.Path() / "Outside.rtf")(modal);
+  });
+  std::u16string path = u"Normal.rtf";
+  ASSERT_TRUE(ChooseTemplate(path));
+  EXPECT_TRUE(second && second->Ran());
+  EXPECT_EQ(path, u"Letters/Memo.rtf");
+  ASSERT_EQ(ui_->asked.size(), 1u);
+  EXPECT_EQ(ui_->asked[0].text,
+            "Document templates should be stored under this folder (or any of its "
+            "subfolders):\r\r" + templates_.string());
 }
 
 // Each dialog's choice, made as the user makes it, reaches its key in the
