@@ -4,7 +4,9 @@
 #include "dialogs/AutocorrectDialogs.h"
 #include "dialogs/BackupFilesDialog.h"
 #include "dialogs/BordersDialog.h"
+#include "dialogs/ClipLibOptionsDialog.h"
 #include "dialogs/DefaultLanguageDialog.h"
+#include "dialogs/DocFormatsDialog.h"
 #include "dialogs/DocumentMapPanel.h"
 #include "dialogs/DropCapDialog.h"
 #include "dialogs/FactorySettingsDialog.h"
@@ -16,6 +18,7 @@
 #include "dialogs/ListFormatDialog.h"
 #include "dialogs/ListsPanel.h"
 #include "dialogs/PageSettingsDialog.h"
+#include "dialogs/PasteSpecialDialog.h"
 #include "dialogs/ParagraphDialog.h"
 #include "dialogs/PictureFormatDialog.h"
 #include "dialogs/PopupListBrowser.h"
@@ -79,6 +82,9 @@ void InstallDialogs() {
   InstallTocAndIndexTools();
   InstallBackupFilesDialog();
   InstallFactorySettingsDialog();
+  InstallPasteSpecialDialog();
+  InstallDocFormatsDialog();
+  InstallClipLibraryOptionsDialog();
 }
 
 }  // namespace qm

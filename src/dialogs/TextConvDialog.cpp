@@ -10,7 +10,9 @@
 #include "core/settings/ConfigMan.h"
 #include "document/Document.h"
 #include "document/Paragraph.h"
+#include "document/Positions.h"
 #include "formats/FormatServices.h"
+#include "layout/WordsAndSentences.h"
 #include "program/SaveCommands.h"
 #include "resources/UiTexts.h"
 #include "ui/windows/ScreenUnits.h"
@@ -26,15 +28,35 @@ QString FromUtf16(std::u16string_view text) {
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+void AppendPreviewLine(std::u16string& text, std::u16string_view line) {
+  for (const char16_t c : line)
+    if (c >= 0x20 || c == u'\t') text.push_back(c);
+  text.push_back(u'\r');
+}
+
 // The main text, every paragraph followed by CR, as far as the preview can use.
 std::u16string MainTextForPreview(const TDoc& document) {
   std::u16string text;
   const std::int32_t count = std::min<std::int32_t>(document.StoryLen[0], document.ParCount());
-  for (std::int32_t i = 0; i < count && text.size() <= kMaxSavedPreviewChars; ++i) {
-    const TParText par = document.Pars[static_cast<std::size_t>(i)]->GetText();
-    for (const char16_t c : par.View())
-      if (c >= 0x20 || c == u'\t') text.push_back(c);
-    text.push_back(u'\r');
+  for (std::int32_t i = 0; i < count && text.size() <= kMaxSavedPreviewChars; ++i)
+    AppendPreviewLine(text, document.Pars[static_cast<std::size_t>(i)]->GetText().View());
+  return text;
+}
+
+// The selected text, each fragment's paragraphs followed by CR.
+std::u16string SelectionTextForPreview(TDoc& document) {
+  std::u16string text;
+  const TCompoundFragment& selection = document.Selection;
+  for (std::int32_t k = 0; k < selection.Count() && text.size() <= kMaxSavedPreviewChars; ++k) {
+    const TDocRange range = selection.Range(k);
+    for (std::int32_t p = range.start.paragraph;
+         p <= range.end.paragraph && text.size() <= kMaxSavedPreviewChars; ++p) {
+      const std::int32_t from = p == range.start.paragraph ? range.start.offset : 0;
+      const std::int32_t last = std::max(document.Par(p).length - 1, 0);
+      const std::int32_t to = p == range.end.paragraph ? std::min(range.end.offset, last) : last;
+      const TParSpan span{MakePos(p, from), std::max(to - from, 0)};
+      AppendPreviewLine(text, RangeText(document, span, 0));
+    }
   }
   return text;
 }
@@ -128,9 +150,10 @@ bool ExecTextConvDialog(TTextConvInfo& info) {
   return true;
 }
 
-bool ChooseTextEncoding(TDoc& document) {
+bool ChooseTextEncoding(TDoc& document, bool selection) {
   if (GetConfigMan().Options().loadSave.textEncoding >= 0) return true;
-  const std::u16string text = MainTextForPreview(document);
+  const std::u16string text =
+      selection ? SelectionTextForPreview(document) : MainTextForPreview(document);
   TTextConvInfo info;
   info.mode = 1;
   info.text = text;
@@ -148,7 +171,9 @@ void InstallTextConvDialog() {
   formats.showTextConvDialog = [](TTextConvInfo& info) { return ExecTextConvDialog(info); };
   SetFormatServices(std::move(formats));
   TSaveServices saving = SaveServices();
-  saving.chooseTextEncoding = [](TDoc& document) { return ChooseTextEncoding(document); };
+  saving.chooseTextEncoding = [](TDoc& document, bool selection) {
+    return ChooseTextEncoding(document, selection);
+  };
   SetSaveServices(std::move(saving));
 }
 

@@ -44,10 +44,11 @@ void FillLineEndBox(QComboBox& box);
 // On OK the edited record is copied back and the result is true.
 bool ExecTextConvDialog(TTextConvInfo& info);
 
-// Before a document is saved as plain text: when the settings leave the
-// encoding to each save, the dialog asks for it, starting from the
-// document's, and stores the choice in the document. False when cancelled.
-bool ChooseTextEncoding(TDoc& document);
+// Before a document (or its selection) is saved as plain text: when the
+// settings leave the encoding to each save, the dialog asks for it, starting
+// from the document's and showing the text to be saved, and stores the
+// choice in the document. False when cancelled.
+bool ChooseTextEncoding(TDoc& document, bool selection = false);
 
 void InstallTextConvDialog();
 

@@ -189,6 +189,25 @@ std::string TClipboardManager::TextFormat() {
   return {};
 }
 
+std::vector<TPasteChoice> PasteChoices(TClipboardManager& manager) {
+  const TOpenForReading open(manager);
+  std::vector<TPasteChoice> choices;
+  const auto offer = [&](std::string_view name, std::string format) {
+    if (!format.empty()) choices.push_back({name, std::move(format)});
+  };
+  const auto held = [&](std::string_view format) {
+    return manager.HasFormat(format) ? std::string(format) : std::string();
+  };
+  offer("Plain Text", manager.TextFormat());
+  offer("Rich Text Format", manager.HasFormat(kClipRtf) ? std::string(kClipRtf)
+                                                          : held(kClipRtfAlternative));
+  offer("HTML", held(kClipHtml));
+  // The desktop clipboard hands any picture it holds over as PNG.
+  offer("Bitmap", held(kClipPng));
+  offer("Files", held(kClipFileList));
+  return choices;
+}
+
 std::string TClipboardManager::BestFormat() {
   const TOpenForReading open(*this);
   switch (PasteKind()) {

@@ -194,6 +194,17 @@ class TClipboardManager {
 // The manager of the process.
 TClipboardManager& ClipboardManager();
 
+// One way of pasting the clipboard that the user may choose: its name in the
+// list and the format the paste reads.
+struct TPasteChoice {
+  std::string_view name;
+  std::string format;
+};
+// The choices the clipboard holds now, always in this order: "Plain Text",
+// "Rich Text Format", "HTML", "Bitmap", "Files". The listing is read afresh
+// unless the manager is already open.
+std::vector<TPasteChoice> PasteChoices(TClipboardManager& manager);
+
 // A caption for text (UTF-16): its first line within the first 75
 // characters, trimmed and quoted, with "..." when the text runs longer than
 // 75; empty when that leaves nothing.

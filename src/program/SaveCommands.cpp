@@ -98,6 +98,30 @@ void AfterSave(TDoc& document) {
   DeleteSafeCopy(document);
 }
 
+bool ChooseTextEncoding(TDoc& document, bool selection) {
+  const auto& choose = Services().chooseTextEncoding;
+  return !choose || choose(document, selection);
+}
+
+// A copy or a selection may be written in an encoding of its own: the
+// document keeps its encoding and line ends.
+class TKeepTextEncoding {
+ public:
+  explicit TKeepTextEncoding(TDoc& document)
+      : document_(document), encoding_(document.TextEncoding), lineEnds_(document.TextSaveOption) {}
+  ~TKeepTextEncoding() {
+    document_.TextEncoding = encoding_;
+    document_.TextSaveOption = lineEnds_;
+  }
+  TKeepTextEncoding(const TKeepTextEncoding&) = delete;
+  TKeepTextEncoding& operator=(const TKeepTextEncoding&) = delete;
+
+ private:
+  TDoc& document_;
+  decltype(TDoc::TextEncoding) encoding_;
+  decltype(TDoc::TextSaveOption) lineEnds_;
+};
+
 bool AskNewPassword(TDoc& document) {
   const auto& ask = Services().askPasswordForSaving;
   TSecretBytes password;
@@ -175,10 +199,7 @@ TSaveResult SaveDocumentAs(TDoc& document, const std::u16string& fileName, bool 
   if (name.empty()) return kSaveCancelled;
   if (move && !document.Modified && format == document.Format)
     return MoveDocumentFile(document, name) ? kSaved : kSaveCancelled;
-  if (format == kFormatTXT) {
-    const auto& encoding = Services().chooseTextEncoding;
-    if (encoding && !encoding(document)) return kSaveCancelled;
-  }
+  if (format == kFormatTXT && !ChooseTextEncoding(document, false)) return kSaveCancelled;
   if (CheckSaveFormat(document, nullptr, format)) {
     if (!ask) return kSaveCancelled;
     const std::int32_t fallback = DefaultSaveFormat();
@@ -278,6 +299,8 @@ TSaveResult SaveDocumentCopyAs(TDoc& document) {
                                       TMsgKind::kWarning, kBtnOK));
   TSecretBytes password = document.Password.Clone();
   if (request.format == kFormatCOD && !AskNewPassword(document)) return kSaveCancelled;
+  const TKeepTextEncoding keep(document);
+  if (request.format == kFormatTXT && !ChooseTextEncoding(document, false)) return kSaveCancelled;
   const std::uint8_t format = document.Format;
   document.Format = static_cast<std::uint8_t>(request.format);
   const TSaveResult result = SaveCopyToFile(document, request.fileName);
@@ -487,6 +510,8 @@ TClipAdded AddTextClip(TDoc& document) {
 }  // namespace
 
 bool WriteSelectionToFile(TDoc& document, const std::u16string& fileName, std::int32_t format) {
+  const TKeepTextEncoding keep(document);
+  if (format == kFormatTXT && !ChooseTextEncoding(document, true)) return false;
   std::unique_ptr<TClippyBank> gathered;
   TDoc* written = &document;
   TDocRange range = document.Selection.Range(0);
@@ -507,6 +532,42 @@ bool WriteSelectionToFile(TDoc& document, const std::u16string& fileName, std::i
   options.flags = kSaveCopy | kSaveSelection;
   options.range = range;
   return WriteDocument(*written, options) == kWriteDone;
+}
+
+TSaveResult SaveSelectionAs(TDoc& document) {
+  const auto& choose = Services().chooseSaveName;
+  std::int32_t& remembered = GetConfigMan().Options().general.saveSelectionFormat;
+  TSaveDialogRequest request;
+  request.title = "Save Selection As";
+  request.format = CanWriteFormat(remembered) ? remembered : DefaultSaveFormat();
+  request.fileName = WithExtension(document.MakeDefaultFileName(), request.format);
+  const TDocRange first = document.Selection.Range(0);
+  for (;;) {
+    if (!choose || !choose(document, request)) return kSaveCancelled;
+    if (OtherOpenDocument(request.fileName, document)) {
+      UserInterface().MessageBox(FormatUiText(kTxtCannotOverwriteOpenDocumentsDocument,
+                                              Utf16ToUtf8(request.fileName)),
+                                 TMsgKind::kWarning, kBtnOK);
+      return kSaveCancelled;
+    }
+    if (!CheckSaveFormat(document, &first, request.format)) break;
+    remembered = DefaultSaveFormat();
+    request.format = remembered;
+    request.fileName = WithExtension(request.fileName, request.format);
+  }
+  // The file gets a password and a title of its own; the document keeps its.
+  TSecretBytes ownPassword = document.Password.Clone();
+  if (request.format == kFormatCOD && !AskNewPassword(document)) return kSaveCancelled;
+  const TDocProps ownProps = document.Props;
+  NormalizeSelection(document, document.Selection);
+  if (std::u16string sentence = SentenceOfSelection(document); !sentence.empty())
+    document.Props.Title = std::move(sentence);
+  const bool written = WriteSelectionToFile(document, request.fileName, request.format);
+  document.Password = std::move(ownPassword);
+  document.Props = ownProps;
+  if (!written) return kSaveFailed;
+  remembered = request.format;
+  return kSaved;
 }
 
 std::u16string ProposedClipName(const TDoc& document, const std::u16string& folder,

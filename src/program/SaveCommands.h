@@ -36,8 +36,9 @@ struct TSaveServices {
   // Asks a new password twice (its Latin-1 bytes, plain); false when
   // cancelled. Empty: cancelled.
   std::function<bool(TSecretBytes& password)> askPasswordForSaving;
-  // The plain-text encoding choice; false when cancelled. Empty: kept.
-  std::function<bool(TDoc& document)> chooseTextEncoding;
+  // The plain-text encoding choice, shown on the selection's text or the
+  // whole text, stored in the document; false when cancelled. Empty: kept.
+  std::function<bool(TDoc& document, bool selection)> chooseTextEncoding;
   // The backup options. Empty: backups off.
   std::function<TBackupSettings()> backupSettings;
   // The open document of that file other than `except`, or nullptr. Empty: none.
@@ -70,8 +71,13 @@ bool SaveToBackups(TDoc& document);
 // document's own name and format recorded inside. The copy is held locked.
 void AutoSaveSafeCopy(TDoc& document);
 
+// Save Selection As: the selection written to a new file in the format
+// chosen, which the next Save Selection As proposes; the title saved is the
+// sentence at the selection's start. The document keeps its name.
+TSaveResult SaveSelectionAs(TDoc& document);
 // Writes the selection (several ranges gathered, each a paragraph of its
-// own) to the file in the format; true when it was written.
+// own) to the file in the format, plain text in the encoding asked for it;
+// true when it was written.
 bool WriteSelectionToFile(TDoc& document, const std::u16string& fileName, std::int32_t format);
 // The name proposed for a new clip in the folder (with its "/"): the first
 // sentence of the selection within its first paragraph, else "Clip N" with

@@ -18,6 +18,7 @@
 #include "dialogs/TxtSettingsDialog.h"
 #include "formats/OpenSaveTestSupport.h"
 #include "formats/text/PlainText.h"
+#include "layout/SelectionState.h"
 #include "program/SaveCommands.h"
 #include "support/FreshProgramState.h"
 #include "support/ScriptedUserInterface.h"
@@ -31,6 +32,15 @@ using dialogtest::Press;
 
 constexpr std::int32_t kCyrillic = 5;  // Windows-1251
 const std::u16string kRussian = u"Привет, мир\nвторая строка\n";
+
+// The file's text as Python reads it in UTF-16, line ends kept, as repr.
+std::string ReadByPythonAsUtf16(const fs::path& file) {
+  return testing::CommandOutput(
+             "python3 -c 'import sys; print(repr(open(sys.argv[1], encoding=\"utf-16\", "
+             "newline=\"\").read()))' " +
+             testing::ShellQuoted(file))
+      .value_or("(python3 failed)");
+}
 
 class TextConvDialogTest : public qm::testing::TWithFreshProgramState, public ::testing::Test {
  protected:
@@ -113,12 +123,59 @@ TEST_F(TextConvDialogTest, SavingAsTextAsksEncodingAndLineEndsUnlessTheSettingsF
     EXPECT_EQ(result == kSaved, c.ok);
     EXPECT_EQ(fs::exists(target), c.ok);
     if (c.python.empty()) continue;
-    const auto read = testing::CommandOutput(
-        "python3 -c 'import sys; print(repr(open(sys.argv[1], encoding=\"utf-16\", "
-        "newline=\"\").read()))' " +
-        testing::ShellQuoted(target));
-    ASSERT_TRUE(read.has_value());
-    EXPECT_EQ(*read, c.python + "\n");
+    EXPECT_EQ(ReadByPythonAsUtf16(target), c.python + "\n");
+  }
+}
+
+// Save Copy As and Save Selection As ask with the text they write; the file
+// takes the encoding chosen while the document keeps its own and its name.
+TEST_F(TextConvDialogTest, CopiesAndSelectionsAskTheirOwnEncoding) {
+  if (!testing::HaveCommand("python3")) SKIP_WITHOUT_TOOL() << "python3 is not installed";
+  const fs::path source = folder_.Path() / "source.txt";
+  testing::WriteFileBytes(source, Utf16ToUtf8(kRussian));
+  GetConfigMan().Options().loadSave.textEncoding = -1;
+  const struct {
+    const char* name;
+    bool selection;
+    std::u16string previewed;  // the preview's text, line ends as LF
+    std::string python;        // what Python reads as UTF-16
+  } cases[] = {
+      {"a copy of the whole text", false, u"Привет, мир\nвторая строка\n",
+       "'Привет, мир\\nвторая строка\\n'"},
+      {"the selected words", true, u"вторая\n", "'вторая'"},
+  };
+  int index = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TOpened opened = testing::OpenFile(source);
+    ASSERT_TRUE(opened.ok);
+    TDoc& document = *opened.document;
+    const std::u16string ownName = document.FileName;
+    const std::int32_t ownEncoding = document.TextEncoding;
+    const fs::path target = folder_.Path() / ("copy" + std::to_string(index++) + ".txt");
+    TSaveServices saving = SaveServices();
+    saving.chooseSaveName = [&](TDoc&, TSaveDialogRequest& request) {
+      request.fileName = Utf8ToUtf16(target.string());
+      request.format = kFormatTXT;
+      return true;
+    };
+    SetSaveServices(std::move(saving));
+    std::u16string previewed;
+    uitest::TOnModal act([&](QWidget& modal) {
+      auto& form = dynamic_cast<TTextConvForm&>(modal);
+      previewed = form.Preview().toPlainText().toStdU16String();
+      form.Encodings().setCurrentRow(kEncodingUtf16LE);
+      form.LineEnds().setCurrentIndex(kBreakLf);
+      Press(modal, TDlgButtonKind::kOK);
+    });
+    Select(document, 1, 0, 0, 6, 1);
+    const TSaveResult result = c.selection ? SaveSelectionAs(document) : SaveDocumentCopyAs(document);
+    ASSERT_EQ(result, kSaved);
+    EXPECT_TRUE(act.Ran());
+    EXPECT_EQ(previewed, c.previewed);
+    EXPECT_EQ(document.FileName, ownName);
+    EXPECT_EQ(document.TextEncoding, ownEncoding);
+    EXPECT_EQ(ReadByPythonAsUtf16(target), c.python + "\n");
   }
 }
 

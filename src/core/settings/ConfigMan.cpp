@@ -798,7 +798,9 @@ void TConfigMan::Load() {
   LoadGeneral(store);
   store.OpenSection("DefDocTemplates");
   LoadKeys<D>(store, options_.templates, TemplateRows(), [&](const TKeyInfo&) {
-    options_.templates.defaultFormat = DocFormatCode(store.ReadString("DefDocFmt", "RTF"));
+    // New documents cannot be made in ODT or Write: those read as RTF too.
+    const std::int32_t format = DocFormatCode(store.ReadString("DefDocFmt", "RTF"));
+    options_.templates.defaultFormat = format == 3 || format == 5 ? 0 : format;
   });
   LoadWindowSections(store);
   LoadFileSections(store);

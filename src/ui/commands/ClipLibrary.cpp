@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <memory>
 
+#include "core/Errors.h"
+#include "core/ProgramState.h"
 #include "core/settings/ConfigMan.h"
 #include "core/ShellHelpers.h"
 #include "core/TextLocalization.h"
@@ -40,6 +42,7 @@ constexpr std::int32_t kCmdDeleteClip = 5205;
 constexpr std::int32_t kCmdEditClip = 5210;
 constexpr std::int32_t kCmdRenameClip = 5212;
 constexpr std::int32_t kCmdCopyClip = 5213;
+constexpr std::int32_t kCmdClipLibraryOptions = 5215;
 constexpr std::int32_t kCmdAddToClipLibrary = 5250;
 constexpr std::int32_t kSoundClipAdded = 2060;
 constexpr std::int32_t kCmdCloseDocument = 140;
@@ -47,6 +50,14 @@ constexpr std::int32_t kCmdCopySelection = 3340;
 constexpr int kOptionalMessageDeleteClip = 17;
 constexpr std::string_view kRenameClipCaption = "Rename Clip";
 constexpr char16_t kFileNameForbidden[] = u"\\/:*?\"<>|";
+
+struct TClipLibraryOptionsDialog {
+  std::function<void()> run;
+};
+
+TClipLibraryOptionsDialog& OptionsDialog() {
+  return ProgramState().Part<TClipLibraryOptionsDialog>();
+}
 
 TClipLibraryPanel& MutableClipPanel() {
   static TClipLibraryPanel panel;
@@ -267,6 +278,11 @@ const TClipLibraryPanel& ClipLibraryPanel() { return MutableClipPanel(); }
 void SetClipLibraryPanel(TClipLibraryPanel panel) { MutableClipPanel() = std::move(panel); }
 bool ClipLibraryPanelInstalled() { return ClipLibraryPanel().selectedClip.Present(); }
 
+void SetClipLibraryOptionsDialog(std::function<void()> dialog) {
+  OptionsDialog().run = std::move(dialog);
+}
+bool ClipLibraryOptionsDialogInstalled() { return static_cast<bool>(OptionsDialog().run); }
+
 
 bool CheckNewClipName(const std::u16string& name) {
   const auto refuse = [](const std::string& text) {
@@ -297,6 +313,11 @@ bool CheckNewClipName(const std::u16string& name) {
 }
 
 bool RunClipCommand(TDoc* target, std::int32_t command) {
+  if (command == kCmdClipLibraryOptions) {
+    Check(ClipLibraryOptionsDialogInstalled(), "Clip Library Options without its dialog");
+    OptionsDialog().run();
+    return true;
+  }
   if (command == kCmdAddToClipLibrary) {
     if (!target) return true;
     const TClipAdded added = AddToClipLibrary(*target);

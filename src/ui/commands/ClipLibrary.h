@@ -33,6 +33,11 @@ const TClipLibraryPanel& ClipLibraryPanel();
 void SetClipLibraryPanel(TClipLibraryPanel panel);
 bool ClipLibraryPanelInstalled();
 
+// The Clip Library Options dialog, run by 5215; the command is not offered
+// until it is installed.
+void SetClipLibraryOptionsDialog(std::function<void()> dialog);
+bool ClipLibraryOptionsDialogInstalled();
+
 // The longest clip name accepted.
 inline constexpr std::size_t kMaxClipNameLength = 128;
 // Whether `name` may become the selected clip's new name; tells the user why not.
@@ -46,7 +51,7 @@ inline constexpr std::u16string_view kClipImagesFolder = u"Images";
 // `keepClipFormat` in its own formatting).
 void InsertClipFile(TDoc& doc, const std::u16string& clip, bool keepClipFormat);
 
-// Commands 5200-5213 and 5250 on the target (none for those that need none); false
+// Commands 5200-5215 and 5250 on the target (none for those that need none); false
 // for another number.
 bool RunClipCommand(TDoc* target, std::int32_t command);
 

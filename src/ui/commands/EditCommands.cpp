@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Errors.h"
+#include "core/ProgramState.h"
 #include "core/settings/ConfigMan.h"
 #include "core/TextLocalization.h"
 #include "core/text/Unicode.h"
@@ -38,6 +40,7 @@
 #include "layout/SelectionQueries.h"
 #include "layout/SelectionState.h"
 #include "layout/StoryRanges.h"
+#include "program/SaveCommands.h"
 #include "layout/ViewGeometry.h"
 #include "layout/WordsAndSentences.h"
 #include "ui/commands/CommandContext.h"
@@ -80,6 +83,7 @@ enum : std::int32_t {
   kCmdCutToBank = 3445,
   kCmdPasteFromBank = 3480,
   kCmdBankCollects = 3485,
+  kCmdSaveSelectionAs = 3680,
   kCmdCollectPlainText = 3486,
   kCmdDuplicate = 3500,
   kCmdCopyAllFormatting = 3510,
@@ -133,6 +137,7 @@ enum : std::int32_t {
 enum TSoundEvent : std::int32_t {
   kSoundTyping = 12400,
   kSoundDelete = 2300,
+  kSoundSelectionSaved = 2060,
   kSoundCopy = 2320,
   kSoundPaste = 2340,
   kSoundCut = 2360,
@@ -532,25 +537,9 @@ void Cut(TDoc& doc) {
   if (!HasSelection(doc)) Sound(kSoundCut);
 }
 
-// The clipboard formats a paste can read, as Paste Special offers them.
-struct TPasteChoice {
-  std::string format;
-  std::string name;
+struct TInstalledPasteSpecial {
+  TPasteSpecialDialog dialog;
 };
-std::vector<TPasteChoice> PasteChoices() {
-  TClipboardManager& manager = ClipboardManager();
-  std::vector<TPasteChoice> choices;
-  const auto offer = [&](std::string_view format, std::string name) {
-    if (manager.HasFormat(format)) choices.push_back({std::string(format), std::move(name)});
-  };
-  offer(kClipRtf, FormatDisplayName(kFormatRTF));
-  if (!manager.HasFormat(kClipRtf)) offer(kClipRtfAlternative, FormatDisplayName(kFormatRTF));
-  offer(kClipHtml, FormatDisplayName(kFormatHTML));
-  const std::string text = manager.TextFormat();
-  if (!text.empty()) choices.push_back({text, FormatDisplayName(kFormatTXT)});
-  offer(kClipPng, "PNG");
-  return choices;
-}
 
 void PasteCommand(TDoc& doc, std::int32_t command) {
   TPasteRequest request;
@@ -558,13 +547,9 @@ void PasteCommand(TDoc& doc, std::int32_t command) {
   request.command = command == kCmdPasteSpecial ? kCmdPaste : command;
   request.asPasteCommand = true;
   if (command == kCmdPasteSpecial) {
-    const std::vector<TPasteChoice> choices = PasteChoices();
-    std::vector<std::u16string> names;
-    for (const TPasteChoice& choice : choices) names.push_back(Utf8ToUtf16(choice.name));
-    const int chosen = UserInterface().ChooseFromList(
-        GetCommandManager().GetCaption(kCmdPasteSpecial), names, 0, 0);
-    if (chosen < 0 || static_cast<std::size_t>(chosen) >= choices.size()) return;
-    request.format = choices[static_cast<std::size_t>(chosen)].format;
+    const TPasteSpecialDialog& dialog = ProgramState().Part<TInstalledPasteSpecial>().dialog;
+    Check(static_cast<bool>(dialog), "Paste Special without its dialog");
+    if (!dialog(request.format)) return;
   }
   PerformCommand(doc, dcPaste, &request);
   Sound(kSoundPaste);
@@ -897,6 +882,9 @@ void Run(TDoc& doc, std::int32_t command) {
       return PasteCommand(doc, command);
     case kCmdDuplicate:
       return Duplicate(doc);
+    case kCmdSaveSelectionAs:
+      if (SaveSelectionAs(doc) == kSaved) Sound(kSoundSelectionSaved);
+      return;
     case kCmdInstances:
     case kCmdInstancesExactMatch:
     case kCmdEnterSelectsInstances:
@@ -1028,6 +1016,10 @@ void ExecuteEditCommand(std::int32_t command) {
     RunClipCommand(nullptr, command);  // the Clip Library's own commands need no document
   }
   CommandContext().RequestUiUpdate();
+}
+
+void SetPasteSpecialDialog(TPasteSpecialDialog dialog) {
+  ProgramState().Part<TInstalledPasteSpecial>().dialog = std::move(dialog);
 }
 
 void InstallEditCommands() {

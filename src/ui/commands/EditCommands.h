@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 namespace qm {
 
@@ -12,6 +14,11 @@ namespace qm {
 // typing (but for undo and redo), runs the command, and asks for the
 // deferred user-interface update. Numbers it does not know do nothing.
 void ExecuteEditCommand(std::int32_t command);
+
+// The Paste Special dialog: true on OK with the clipboard format to paste
+// in. Paste Special cannot run without it.
+using TPasteSpecialDialog = std::function<bool(std::string& format)>;
+void SetPasteSpecialDialog(TPasteSpecialDialog dialog);
 
 // Makes ExecuteEditCommand the command manager's handler of the range.
 void InstallEditCommands();

@@ -50,6 +50,7 @@
 #include "program/Templates.h"
 #include "resources/UiTexts.h"
 #include "core/Errors.h"
+#include "ui/commands/ClipLibrary.h"
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/IndexCommands.h"
@@ -206,6 +207,9 @@ class TDispatcherCommandContext final : public ICommandContext {
   bool Offers(TProgramTool tool) override {
     return ToolWindowInstalled(tool) || WindowToolInstalled(tool) ||
            (tool == TProgramTool::kDocumentBar && DocumentBarInstalled()) ||
+           (tool == TProgramTool::kClipLibraryOptionsDialog &&
+            ClipLibraryOptionsDialogInstalled()) ||
+           (tool == TProgramTool::kSaveSelectionAs && SaveServices().chooseSaveName) ||
            (tool == TProgramTool::kCommandBars && ToolbarWindowInstalled()) ||
            FormatPaletteToolInstalled(tool) || FormattingDialogInstalled(tool) ||
            (tool == TProgramTool::kListFormatDialog && ListFormatDialogInstalled()) ||

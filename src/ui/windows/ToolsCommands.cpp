@@ -292,6 +292,7 @@ bool ExecuteProgramTool(std::int32_t command) {
     case kCmdDocumentFormats:
       RequireShown(windows.documentFormats.Call(), "document formats dialog");
       CommandContext().UpdateUiNow();
+      CommandContext().RequestUiUpdate();
       return true;
     case kCmdStatusBar:
       RequireShown(windows.statusBar.Call(), "status bar window");

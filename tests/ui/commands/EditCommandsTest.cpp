@@ -379,22 +379,30 @@ TEST_F(EditCommandsTest, PasteSpecialPastesTheChosenFormat) {
     std::optional<int> choice;
     std::string after;
   } cases[] = {
-      {"rich text", 0, "rich"},
-      {"plain text", 1, "plain"},
+      {"rich text", 1, "rich"},
+      {"plain text", 0, "plain"},
       {"cancelled", std::nullopt, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TScriptedUserInterfaceScope ui;
-    if (c.choice) ui->listChoices.push_back(*c.choice);
+    std::vector<std::string_view> offered;
+    SetPasteSpecialDialog([&](std::string& format) {
+      const std::vector<TPasteChoice> choices = PasteChoices(ClipboardManager());
+      for (const TPasteChoice& choice : choices) offered.push_back(choice.name);
+      if (!c.choice) return false;
+      format = choices[static_cast<std::size_t>(*c.choice)].format;
+      return true;
+    });
     TDoc& doc = Open({u""});
     Clipboard().SetData(
         {{std::string(kClipRtf), "{\\rtf1 rich}"}, {std::string(kClipUnicodeText), "plain"}});
     Place(At(0, 0), {});
     ExecuteCommand(3400);
+    EXPECT_EQ(offered, (std::vector<std::string_view>{"Plain Text", "Rich Text Format"}));
     EXPECT_EQ(Text(doc), c.after);
     EXPECT_EQ(doc.UndoList.size(), c.choice ? 1u : 0u);
   }
+  SetPasteSpecialDialog({});
 }
 
 TEST_F(EditCommandsTest, SelectionCommandsSelectWithoutAStep) {
