@@ -9,6 +9,7 @@
 #include "dialogs/FontDialog.h"
 #include "dialogs/HorizLineDialog.h"
 #include "dialogs/HyphenationDialogs.h"
+#include "dialogs/InstallToDialog.h"
 #include "dialogs/KeyboardLayoutDialog.h"
 #include "dialogs/LanguageDialog.h"
 #include "dialogs/ListFormatDialog.h"
@@ -73,6 +74,7 @@ void InstallDialogs() {
   InstallDefaultLanguageDialog();
   InstallKeyboardLayoutServices();
   InstallTextConvDialog();
+  InstallInstallToDialog();
 }
 
 }  // namespace qm

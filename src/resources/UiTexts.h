@@ -1504,6 +1504,11 @@ enum TUiText : std::uint16_t {
   kTxtInterruptedSavesRestored,
   kTxtInterruptedSavesBackupsKept,
   kTxtUninstallationLeftItems,
+  kTxtChooseInstallLocation,
+  kTxtPortableCloneNote,
+  kTxtNonPortableCloneNote,
+  kTxtPortableCopySuccessfullyInstalled,
+  kTxtNonPortableCopyCannotInstalledFolder,
   kUiTextCount
 };
 
@@ -1514,7 +1519,7 @@ struct TUiTextEntry {
 };
 
 inline constexpr std::uint16_t kFirstUiTextId = 100;
-inline constexpr std::uint16_t kLastUiTextId = 2512;
+inline constexpr std::uint16_t kLastUiTextId = 2644;
 
 // Entry i is slot i; ids ascend strictly.
 extern const std::array<TUiTextEntry, kUiTextCount> kUiTextTable;

@@ -1,0 +1,103 @@
+// The wizard that clones the running copy: through its two steps an
+// installed copy makes a portable one (a refused folder keeps it on the
+// second step), and the pictures of both steps of both kinds.
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/Environment.h"
+#include "core/text/Unicode.h"
+#include "dialogs/DialogDriving.h"
+#include "dialogs/DialogPictures.h"
+#include "dialogs/InstallToDialog.h"
+#include "support/FreshProgramState.h"
+#include "support/ScriptedUserInterface.h"
+#include "support/TempFiles.h"
+#include "support/TempHome.h"
+#include "ui/UiTestSupport.h"
+
+namespace qm::test {
+namespace {
+
+namespace fs = std::filesystem;
+using dialogtest::Press;
+using testing::ReadFileBytes;
+using testing::WriteFileBytes;
+
+class TRecordingLauncher final : public platform::IProgramLauncher {
+ public:
+  platform::TProgramRun Run(const std::vector<std::string>&, int) override {
+    return {true, true, 0};
+  }
+};
+
+class InstallToDialogTest : public qm::testing::TWithFreshProgramState, public ::testing::Test {
+ protected:
+  InstallToDialogTest() {
+    SetProgramLauncher(std::make_unique<TRecordingLauncher>());
+    WriteFileBytes(home_ / ".local/lib/Quilmere/xqv", "program");
+    WriteFileBytes(home_ / "Documents/Quilmere/Templates/Normal.rtf", "template");
+    SetProgramPath(Utf8ToUtf16((home_ / ".local/lib/Quilmere/xqv").string()));
+  }
+  ~InstallToDialogTest() override { SetProgramPath(u""); }
+
+  testing::TTempHome home_;
+  testing::TScriptedUserInterfaceScope ui_;
+};
+
+TEST_F(InstallToDialogTest, AnInstalledCopyMakesAPortableOneAfterARefusedFolder) {
+  const fs::path stick = home_ / "stick/Quilmere";
+  ui_->answers = {kResultOK, kResultOK, kResultOK};
+  TInstallToForm2 form(TInstallMode::kMakePortable);
+  uitest::TOnModal act([&](QWidget&) {
+    EXPECT_TRUE(form.IntroLbl().isVisible());
+    Press(form, TDlgButtonKind::kOK);
+    EXPECT_EQ(form.Step(), 2);
+    EXPECT_FALSE(form.IntroLbl().isVisible());
+    EXPECT_TRUE(form.DestDirEdt().isVisible());
+    form.DestDirEdt().setText(QString::fromStdString((home_ / ".local/lib/Other ").string()));
+    Press(form, TDlgButtonKind::kOK);
+    EXPECT_EQ(form.Worker(), nullptr);
+    EXPECT_TRUE(form.DestDirEdt().isVisible());
+    form.DestDirEdt().setText(QString::fromStdString(stick.string() + "/"));
+    Press(form, TDlgButtonKind::kOK);
+    EXPECT_TRUE(form.ProgressBar().isVisible());
+  });
+  EXPECT_EQ(form.exec(), kModalOK);
+  ASSERT_TRUE(act.Ran());
+  ASSERT_EQ(ui_->asked.size(), 3u);
+  EXPECT_EQ(ui_->asked[0].text, "A portable copy cannot be installed to this folder.");
+  EXPECT_EQ(ui_->asked[1].text, "Quilmere will be installed to " + stick.string() + ".");
+  EXPECT_EQ(ui_->asked[2].text,
+            "A portable copy of your Quilmere has been successfully installed to drive \"" +
+                Utf16ToUtf8(DrivePart(Utf8ToUtf16(stick.string()))) +
+                "\".\r\rTo launch it, run the following executable file:\r\r" + stick.string() +
+                "/xqv");
+  EXPECT_EQ(form.ProgressBar().value(), form.ProgressBar().maximum());
+  EXPECT_EQ(ReadFileBytes(stick / "xqv"), "program");
+  EXPECT_EQ(ReadFileBytes(stick / "Templates/Normal.rtf"), "template");
+  EXPECT_TRUE(fs::exists(stick / "Quilmere.ini"));
+  EXPECT_FALSE(fs::exists(home_ / ".local/lib/Other"));
+}
+
+class InstallToPicturesTest : public InstallToDialogTest {};
+
+TEST_F(InstallToPicturesTest, BothStepsOfBothKinds) {
+  for (const TInstallMode mode : {TInstallMode::kMakePortable, TInstallMode::kMakeInstalled}) {
+    const QString kind = mode == TInstallMode::kMakePortable ? "portable" : "installed";
+    TInstallToForm2 form(mode);
+    dialogtest::ExpectDialogPicture(form, "install-to-" + kind + "-intro");
+    Press(form, TDlgButtonKind::kOK);
+    form.DestDirEdt().setText(mode == TInstallMode::kMakePortable
+                                  ? QStringLiteral("/media/stick/Quilmere")
+                                  : QStringLiteral("/home/user/.local/lib/Quilmere"));
+    dialogtest::ExpectDialogPicture(form, "install-to-" + kind + "-folder");
+  }
+}
+
+}  // namespace
+}  // namespace qm::test
