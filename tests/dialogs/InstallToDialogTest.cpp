@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "core/Environment.h"
+#include "core/Files.h"
 #include "core/text/Unicode.h"
 #include "dialogs/DialogDriving.h"
 #include "dialogs/DialogPictures.h"

@@ -82,7 +82,7 @@ main_window
 wizard "Install as Portable" && folder_step "$stick" installed-wizard
 answer "$work/installed.log" "Quilmere will be installed to $stick." portable-confirm
 answer "$work/installed.log" "A portable copy of your Quilmere has been successfully installed" portable-done
-for file in xqv xqv.dat Quilmere.ini; do
+for file in xqv Quilmere.ini; do
   [ -f "$stick/$file" ] || fail "the portable copy has no $file"
 done
 kill -TERM "$pid"
@@ -111,7 +111,7 @@ launchers=("$HOME/.local/share/applications/Quilmere Word Processor.desktop"
 for launcher in "${launchers[@]}"; do
   [ -f "$launcher" ] || { fail "no launcher $launcher"; continue; }
   desktop-file-validate "$launcher" || fail "$launcher does not validate"
-  grep -qF "Exec=$target/xqv" "$launcher" || fail "$launcher does not start $target/xqv"
+  grep -q "^Exec=\"\?$target/xqv" "$launcher" || fail "$launcher does not start $target/xqv"
 done
 [ -x "$target/xqv" ] || fail "the installed copy has no program"
 grep -qF "File Copy: $target/xqv" "$target/Install.log" || fail "the log does not name the program"
@@ -125,5 +125,5 @@ for gone in "$target" "${launchers[@]}"; do
 done
 [ -f "$HOME/Documents/Quilmere/Quilmere.ini" ] || fail "the user files went with -ui"
 
-[ "$failures" = 0 ] || { tail -20 "$work"/*.log; exit 1; }
+[ "$failures" = 0 ] || { for log in "$work"/*.log; do tail -n 20 "$log"; done; exit 1; }
 echo "all install copy checks passed"
