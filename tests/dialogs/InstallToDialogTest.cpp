@@ -29,7 +29,7 @@ using dialogtest::Press;
 using testing::ReadFileBytes;
 using testing::WriteFileBytes;
 
-class TRecordingLauncher final : public platform::IProgramLauncher {
+class TQuietLauncher final : public platform::IProgramLauncher {
  public:
   platform::TProgramRun Run(const std::vector<std::string>&, int) override {
     return {true, true, 0};
@@ -39,7 +39,7 @@ class TRecordingLauncher final : public platform::IProgramLauncher {
 class InstallToDialogTest : public qm::testing::TWithFreshProgramState, public ::testing::Test {
  protected:
   InstallToDialogTest() {
-    SetProgramLauncher(std::make_unique<TRecordingLauncher>());
+    SetProgramLauncher(std::make_unique<TQuietLauncher>());
     WriteFileBytes(home_ / ".local/lib/Quilmere/xqv", "program");
     WriteFileBytes(home_ / "Documents/Quilmere/Templates/Normal.rtf", "template");
     SetProgramPath(Utf8ToUtf16((home_ / ".local/lib/Quilmere/xqv").string()));

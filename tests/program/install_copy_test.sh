@@ -45,22 +45,6 @@ wizard() {
   sleep 0.5
   xdotool windowactivate --sync "$shown" 2>/dev/null
 }
-# answer <log> <text> <shot> [key]: waits for the box whose text the log
-# shows, then answers it with the key (Return).
-answer() {
-  local log="$1" text="$2" name="$3" key="${4:-Return}"
-  for _ in $(seq 1 1200); do
-    grep -qF "message: $text" "$log" && break
-    sleep 0.05
-  done
-  grep -qF "message: $text" "$log" || { fail "no box: $text"; return 1; }
-  sleep 1
-  local box
-  box="$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | tail -1)"
-  [ -n "$box" ] && xdotool windowactivate --sync "$box" 2>/dev/null
-  shot "$name"
-  xdotool key "$key"
-}
 # folder_step <folder> <shot>: Next, then the folder typed over the proposal.
 folder_step() {
   shot "$2-intro"
@@ -80,8 +64,8 @@ ended() {
 start "$installed/xqv" "$work/installed.log"
 main_window
 wizard "Install as Portable" && folder_step "$stick" installed-wizard
-answer "$work/installed.log" "Quilmere will be installed to $stick." portable-confirm
-answer "$work/installed.log" "A portable copy of your Quilmere has been successfully installed" portable-done
+answer_box "$work/installed.log" "Quilmere will be installed to $stick." portable-confirm
+answer_box "$work/installed.log" "A portable copy of your Quilmere has been successfully installed" portable-done
 for file in xqv Quilmere.ini; do
   [ -f "$stick/$file" ] || fail "the portable copy has no $file"
 done
@@ -101,8 +85,8 @@ changed="$(comm -3 "$work/home-before" "$work/home-after")"
 # ---- Portable -> installed, then removed by -ui ----
 target="$HOME/.local/lib/Quilmere"
 folder_step "$target" portable-wizard
-answer "$work/portable.log" "Quilmere will be installed to $target." installed-confirm
-answer "$work/portable.log" "A non-portable copy of Quilmere has been successfully installed" installed-done
+answer_box "$work/portable.log" "Quilmere will be installed to $target." installed-confirm
+answer_box "$work/portable.log" "A non-portable copy of Quilmere has been successfully installed" installed-done
 kill -TERM "$pid"
 ended "$pid" || fail "the portable copy did not end"
 
@@ -117,8 +101,8 @@ done
 grep -qF "File Copy: $target/xqv" "$target/Install.log" || fail "the log does not name the program"
 
 start "$target/xqv" "$work/uninstall.log" -ui
-answer "$work/uninstall.log" "Are you sure that you want to completely remove" uninstall-question
-answer "$work/uninstall.log" "Uninstallation complete." uninstall-done
+answer_box "$work/uninstall.log" "Are you sure that you want to completely remove" uninstall-question
+answer_box "$work/uninstall.log" "Uninstallation complete." uninstall-done
 ended "$pid" || fail "the uninstaller did not end"
 for gone in "$target" "${launchers[@]}"; do
   [ -e "$gone" ] && fail "$gone is still there after -ui"
