@@ -85,6 +85,38 @@ TEST_F(InstallToDialogTest, AnInstalledCopyMakesAPortableOneAfterARefusedFolder)
   EXPECT_FALSE(fs::exists(home_ / ".local/lib/Other"));
 }
 
+TEST_F(InstallToDialogTest, AFileThatCannotBeWrittenIsAskedAboutOnTheWindowsThread) {
+  // A folder where the program goes cannot be replaced by it.
+  const fs::path stick = home_ / "stick/Quilmere";
+  fs::create_directories(stick / "xqv/inside");
+  const struct {
+    TMsgResult answer;
+    int result;
+    bool templateCopied;
+  } cases[] = {
+      {kResultAbort, kModalCancel, false},
+      {kResultIgnore, kModalOK, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    ui_->asked.clear();
+    ui_->answers = {kResultOK, c.answer, kResultOK};
+    TInstallToForm2 form(TInstallMode::kMakePortable);
+    uitest::TOnModal act([&](QWidget&) {
+      Press(form, TDlgButtonKind::kOK);
+      form.DestDirEdt().setText(QString::fromStdString(stick.string()));
+      Press(form, TDlgButtonKind::kOK);
+    });
+    EXPECT_EQ(form.exec(), c.result);
+    ASSERT_GE(ui_->asked.size(), 2u);
+    EXPECT_EQ(ui_->asked[1].text, "Error writing file \"" + (stick / "xqv").string() + "\".");
+    EXPECT_EQ(ui_->asked[1].buttons, kBtnAbort | kBtnRetry | kBtnIgnore);
+    EXPECT_EQ(ui_->asked.size(), c.result == kModalOK ? 3u : 2u);
+    EXPECT_TRUE(fs::is_directory(stick / "xqv/inside"));
+    EXPECT_EQ(fs::exists(stick / "Templates/Normal.rtf"), c.templateCopied);
+  }
+}
+
 class InstallToPicturesTest : public InstallToDialogTest {};
 
 TEST_F(InstallToPicturesTest, BothStepsOfBothKinds) {
