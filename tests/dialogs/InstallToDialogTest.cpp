@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,46 @@ TEST_F(InstallToDialogTest, AFileThatCannotBeWrittenIsAskedAboutOnTheWindowsThre
     EXPECT_EQ(ui_->asked.size(), c.result == kModalOK ? 3u : 2u);
     EXPECT_TRUE(fs::is_directory(stick / "xqv/inside"));
     EXPECT_EQ(fs::exists(stick / "Templates/Normal.rtf"), c.templateCopied);
+  }
+}
+
+TEST_F(InstallToDialogTest, CancelWhileCopyingAsksAndNoGoesOnWhileAbortStops) {
+  // Enough files that the copy is still under way when Cancel follows Install.
+  constexpr int kFiles = 150;
+  for (int i = 0; i < kFiles; ++i)
+    WriteFileBytes(home_ / ("Documents/Quilmere/Many/" + std::to_string(i)), "x");
+  const struct {
+    TMsgResult answer;
+    int result;
+  } cases[] = {{kResultNo, kModalOK}, {kResultAbort, kModalCancel}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    const fs::path stick = home_ / ("stick" + std::to_string(c.answer) + "/Quilmere");
+    ui_->asked.clear();
+    ui_->answers = {kResultOK, c.answer, kResultOK};
+    TInstallToForm2 form(TInstallMode::kMakePortable);
+    uitest::TOnModal act([&](QWidget&) {
+      Press(form, TDlgButtonKind::kOK);
+      form.DestDirEdt().setText(QString::fromStdString(stick.string()));
+      Press(form, TDlgButtonKind::kOK);
+      Press(form, TDlgButtonKind::kCancel);
+    });
+    EXPECT_EQ(form.exec(), c.result);
+    ASSERT_GE(ui_->asked.size(), 2u);
+    EXPECT_EQ(ui_->asked[1].text, "Are you sure that you want to abort the installation?");
+    EXPECT_EQ(ui_->asked[1].buttons, kBtnNo | kBtnAbort);
+    // An abort waits for the worker, which copies nothing more afterwards.
+    const auto copied = [&] {
+      return std::distance(fs::directory_iterator(stick / "Many"), fs::directory_iterator());
+    };
+    const auto afterClose = fs::exists(stick / "Many") ? copied() : 0;
+    if (c.answer == kResultNo) {
+      EXPECT_EQ(afterClose, kFiles);
+    } else {
+      EXPECT_LT(afterClose, kFiles);
+    }
+    QTest::qWait(100);
+    EXPECT_EQ(fs::exists(stick / "Many") ? copied() : 0, afterClose);
   }
 }
 
