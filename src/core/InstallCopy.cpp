@@ -281,7 +281,9 @@ TInstallCopyResult TInstallThread::CopyInstallFile(const TInstallEntry& entry) {
     }
     if (copied) return TInstallCopyResult::kDone;
     {
-      std::lock_guard lock(gate_);
+      // While the wizard asks whether to abort, its question comes first.
+      std::unique_lock lock(gate_);
+      resumed_.wait(lock, [this] { return !paused_ || state_ == kInstallFailed; });
       if (state_ == kInstallFailed) return TInstallCopyResult::kFailed;
       asking_ = true;
     }
