@@ -47,6 +47,22 @@ class InstallToDialogTest : public qm::testing::TWithFreshProgramState, public :
   }
   ~InstallToDialogTest() override { SetProgramPath(u""); }
 
+  // The wizard's two steps into the folder, confirmed, then Cancel at once
+  // when asked; the second question is answered with `answer`. The
+  // wizard's result.
+  int MakePortableCopy(const fs::path& folder, TMsgResult answer, bool cancel) {
+    ui_->asked.clear();
+    ui_->answers = {kResultOK, answer, kResultOK};
+    TInstallToForm2 form(TInstallMode::kMakePortable);
+    uitest::TOnModal act([&](QWidget&) {
+      Press(form, TDlgButtonKind::kOK);
+      form.DestDirEdt().setText(QString::fromStdString(folder.string()));
+      Press(form, TDlgButtonKind::kOK);
+      if (cancel) Press(form, TDlgButtonKind::kCancel);
+    });
+    return form.exec();
+  }
+
   testing::TTempHome home_;
   testing::TScriptedUserInterfaceScope ui_;
 };
@@ -100,15 +116,7 @@ TEST_F(InstallToDialogTest, AFileThatCannotBeWrittenIsAskedAboutOnTheWindowsThre
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer);
-    ui_->asked.clear();
-    ui_->answers = {kResultOK, c.answer, kResultOK};
-    TInstallToForm2 form(TInstallMode::kMakePortable);
-    uitest::TOnModal act([&](QWidget&) {
-      Press(form, TDlgButtonKind::kOK);
-      form.DestDirEdt().setText(QString::fromStdString(stick.string()));
-      Press(form, TDlgButtonKind::kOK);
-    });
-    EXPECT_EQ(form.exec(), c.result);
+    EXPECT_EQ(MakePortableCopy(stick, c.answer, false), c.result);
     ASSERT_GE(ui_->asked.size(), 2u);
     EXPECT_EQ(ui_->asked[1].text, "Error writing file \"" + (stick / "xqv").string() + "\".");
     EXPECT_EQ(ui_->asked[1].buttons, kBtnAbort | kBtnRetry | kBtnIgnore);
@@ -130,16 +138,7 @@ TEST_F(InstallToDialogTest, CancelWhileCopyingAsksAndNoGoesOnWhileAbortStops) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer);
     const fs::path stick = home_ / ("stick" + std::to_string(c.answer) + "/Quilmere");
-    ui_->asked.clear();
-    ui_->answers = {kResultOK, c.answer, kResultOK};
-    TInstallToForm2 form(TInstallMode::kMakePortable);
-    uitest::TOnModal act([&](QWidget&) {
-      Press(form, TDlgButtonKind::kOK);
-      form.DestDirEdt().setText(QString::fromStdString(stick.string()));
-      Press(form, TDlgButtonKind::kOK);
-      Press(form, TDlgButtonKind::kCancel);
-    });
-    EXPECT_EQ(form.exec(), c.result);
+    EXPECT_EQ(MakePortableCopy(stick, c.answer, true), c.result);
     ASSERT_GE(ui_->asked.size(), 2u);
     EXPECT_EQ(ui_->asked[1].text, "Are you sure that you want to abort the installation?");
     EXPECT_EQ(ui_->asked[1].buttons, kBtnNo | kBtnAbort);
