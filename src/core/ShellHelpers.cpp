@@ -528,6 +528,19 @@ u16string GetProgramFolder(int kind) {
   return folder;
 }
 
+u16string InstalledCopyFolder(int kind) {
+  u16string folder;
+  if (kind == kSharedFolder) folder = ApplicationFolder(TShellFolder::kCommonAppData);
+  if (kind == kSharedHiddenFolder || kind == kSharedPublicFolder) {
+    folder = ApplicationFolder(TShellFolder::kCommonAppData);
+    if (!folder.empty())
+      folder += u16string(kind == kSharedHiddenFolder ? kHiddenFolderName : kPublicFolderName);
+  }
+  if (kind == kPerUserFolder) folder = ApplicationFolder(TShellFolder::kAppData);
+  if (folder.empty() || !ForceFolders(folder)) return {};
+  return folder;
+}
+
 u16string DataFilePath(u16string_view name) {
   return GetProgramFolder(kUserDataFolder) + u16string(name);
 }
@@ -716,6 +729,25 @@ bool CopyFolderTree(u16string_view source, u16string_view target, bool overwrite
     }
   }
   return true;
+}
+
+TFileCopyOutcome CopyOneFile(u16string_view source, u16string_view target) {
+  const string from = Native(source);
+  const string to = Native(target);
+  struct stat sourceInfo {};
+  if (::lstat(from.c_str(), &sourceInfo) != 0) {
+    return errno == ENOENT ? TFileCopyOutcome::kSourceMissing : TFileCopyOutcome::kFailed;
+  }
+  struct stat targetInfo {};
+  if (::lstat(to.c_str(), &targetInfo) == 0 && SameItem(sourceInfo, targetInfo)) {
+    return TFileCopyOutcome::kSameFile;
+  }
+  if (S_ISLNK(sourceInfo.st_mode)) {
+    return CopyLinkReplacing(from, to) ? TFileCopyOutcome::kCopied : TFileCopyOutcome::kFailed;
+  }
+  // A link at the target is replaced, never written through, so the file it
+  // names stays as it was.
+  return CopyFileReplacing(from, to, true) ? TFileCopyOutcome::kCopied : TFileCopyOutcome::kFailed;
 }
 
 // ---- Records ----

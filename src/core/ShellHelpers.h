@@ -133,6 +133,10 @@ enum TProgramFolderKind : int {
 // The folder of the kind with a trailing "/", created when missing, computed
 // once. Running portable, the program folder stands for kinds 0, 3 and 4.
 std::u16string GetProgramFolder(int kind);
+// The folder of kind 0 to 3 as an installed copy has it, whether or not
+// this copy runs portable; with a trailing "/", made when missing, not
+// cached; empty for another kind or when it cannot be made.
+std::u16string InstalledCopyFolder(int kind);
 // The user data folder + name.
 std::u16string DataFilePath(std::u16string_view name);
 
@@ -200,6 +204,14 @@ void DeleteFolderTree(std::u16string_view folder, bool toRecycleBin);
 // False only when the user cancelled.
 bool CopyFolderTree(std::u16string_view source, std::u16string_view target, bool overwrite,
                     bool move);
+
+// How copying one file went.
+enum class TFileCopyOutcome { kCopied, kSourceMissing, kSameFile, kFailed };
+// Copies a file (a symbolic link as a link) over the target through a new
+// file renamed into place, so that a failed copy leaves the target as it
+// was. A target that is the source itself (the same device and inode, by
+// any name or hard link) is refused and nothing is touched.
+TFileCopyOutcome CopyOneFile(std::u16string_view source, std::u16string_view target);
 
 // ---- Records ----
 

@@ -20,9 +20,6 @@
 namespace qm {
 namespace {
 
-constexpr std::string_view kFileCopyPrefix = "File Copy: ";
-constexpr std::string_view kMadeDirPrefix = "Made Dir: ";
-constexpr std::string_view kInstallLogName = "Install.log";
 constexpr std::string_view kLauncherName = "Quilmere Word Processor";
 // A long list of leftovers would make a box taller than the screen.
 constexpr std::size_t kMaxListedLeftovers = 20;

@@ -9,6 +9,12 @@
 
 namespace qm {
 
+// The installation log in the program folder of an installed copy, and
+// its lines' beginnings.
+inline constexpr std::string_view kInstallLogName = "Install.log";
+inline constexpr std::string_view kFileCopyPrefix = "File Copy: ";
+inline constexpr std::string_view kMadeDirPrefix = "Made Dir: ";
+
 // One line of the installation log that names something installed.
 struct TInstalledItem {
   std::string path;

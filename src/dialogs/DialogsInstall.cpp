@@ -13,6 +13,7 @@
 #include "dialogs/FontDialog.h"
 #include "dialogs/HorizLineDialog.h"
 #include "dialogs/HyphenationDialogs.h"
+#include "dialogs/InstallToDialog.h"
 #include "dialogs/KeyboardLayoutDialog.h"
 #include "dialogs/LanguageDialog.h"
 #include "dialogs/ListFormatDialog.h"
@@ -85,6 +86,7 @@ void InstallDialogs() {
   InstallPasteSpecialDialog();
   InstallDocFormatsDialog();
   InstallClipLibraryOptionsDialog();
+  InstallInstallToDialog();
 }
 
 }  // namespace qm

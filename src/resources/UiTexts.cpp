@@ -2098,6 +2098,23 @@ constexpr std::array<TUiTextEntry, kUiTextCount> kUiTextTable = {{
      "Are you sure that you want to stop copying the backup files? The current backup folder "
      "stays in use."},
     {kTxtCopyingBackupFiles, 2564, "Copying backup files..."},
+    {kTxtChooseInstallLocation, 2640,
+     "Please choose a location where you want to install Quilmere to:"},
+    {kTxtPortableCloneNote, 2641,
+     "All the settings and files of your non-portable copy of Quilmere will be copied to the "
+     "specified folder. In effect, a portable clone of your current Quilmere copy will be "
+     "created.\r\rNote that Quilmere files already present in the destination (if any) will be "
+     "overwritten with the corresponding Quilmere files from your non-portable copy."},
+    {kTxtNonPortableCloneNote, 2642,
+     "All the settings and files of your portable copy of Quilmere will be copied to the "
+     "non-portable copy. In effect, a non-portable clone of your portable Quilmere copy will be "
+     "created on your PC.\r\rNote that Quilmere files already present in the destination (if "
+     "any) will be overwritten with the corresponding Quilmere files from your portable copy."},
+    {kTxtPortableCopySuccessfullyInstalled, 2643,
+     "A portable copy of your Quilmere has been successfully installed to drive \"%s\".\r\rTo "
+     "launch it, run the following executable file:\r\r%s"},
+    {kTxtNonPortableCopyCannotInstalledFolder, 2644,
+     "A non-portable copy cannot be installed to this folder."},
 }};
 
 namespace {

@@ -1515,6 +1515,11 @@ enum TUiText : std::uint16_t {
   kTxtCannotStartTestCopy,
   kTxtSureWantAbortCopyingBackups,
   kTxtCopyingBackupFiles,
+  kTxtChooseInstallLocation,
+  kTxtPortableCloneNote,
+  kTxtNonPortableCloneNote,
+  kTxtPortableCopySuccessfullyInstalled,
+  kTxtNonPortableCopyCannotInstalledFolder,
   kUiTextCount
 };
 
@@ -1525,7 +1530,7 @@ struct TUiTextEntry {
 };
 
 inline constexpr std::uint16_t kFirstUiTextId = 100;
-inline constexpr std::uint16_t kLastUiTextId = 2564;
+inline constexpr std::uint16_t kLastUiTextId = 2644;
 
 // Entry i is slot i; ids ascend strictly.
 extern const std::array<TUiTextEntry, kUiTextCount> kUiTextTable;

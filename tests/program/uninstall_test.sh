@@ -40,21 +40,8 @@ printf '[HKEY_CURRENT_USER\\Software\\Quilmere Word Processor\\Install]\n1 INSTA
 "$folder/xqv" -ui >"$work/log" 2>&1 &
 pid=$!
 pids+=("$pid")
-# answer <text> <key>: waits for the box whose text the log shows, then
-# answers it with the key.
-answer() {
-  for _ in $(seq 1 600); do
-    grep -qF "message: $1" "$work/log" && break
-    sleep 0.05
-  done
-  grep -qF "message: $1" "$work/log" || { fail "no box: $1"; return 1; }
-  sleep 1
-  local box
-  box="$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | tail -1)"
-  [ -n "$box" ] && xdotool windowactivate --sync "$box" 2>/dev/null
-  shot "$2"
-  xdotool key Return
-}
+# answer <text> <shot>: the box the log shows, answered with Return.
+answer() { answer_box "$work/log" "$1" "$2"; }
 answer "Are you sure that you want to completely remove" uninstall-question
 answer "Uninstallation is not complete." uninstall-left-items
 for _ in $(seq 1 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done

@@ -63,6 +63,23 @@ hot_key_overrides() {
   printf '[General]\nHotKeyOverridesEx=%s\n' "$(printf '%s' "$@")" >"$settings"
 }
 
+# answer_box <log> <text> <shot> [key]: waits for the box whose text the
+# program's log shows (the shell's debug line "message: ..."), takes the
+# screenshot and answers it with the key (Return); `pid` is the program's.
+answer_box() {
+  local log="$1" text="$2" name="$3" key="${4:-Return}" box
+  for _ in $(seq 1 1200); do
+    grep -qF "message: $text" "$log" && break
+    sleep 0.05
+  done
+  grep -qF "message: $text" "$log" || { fail "no box: $text"; return 1; }
+  sleep 1
+  box="$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | tail -1)"
+  [ -n "$box" ] && xdotool windowactivate --sync "$box" 2>/dev/null
+  shot "$name"
+  xdotool key "$key"
+}
+
 # -noreset: the server would otherwise reset whenever its last client
 # leaves (each kill -9 of the program), and a program starting meanwhile
 # cannot connect.

@@ -138,6 +138,12 @@ std::u16string SettingsBackupPath() {
   return WithBackslash(folder) + Utf8ToUtf16(file.filename().string()) + u".bak";
 }
 
+bool WriteSettingsFile(std::u16string_view path) {
+  TIniFile file{std::u16string(path), true};
+  GetConfigMan().Save(file);
+  return !file.Save();
+}
+
 bool SaveSettingsToFile(bool makeBackupCopy) {
   if (CommandLine().Has(kSwitchDontSaveSettings)) return true;
   const std::u16string path = SettingsFilePath();
@@ -150,9 +156,7 @@ bool SaveSettingsToFile(bool makeBackupCopy) {
         ForceFolders(Utf8ToUtf16(backupFolder.string())))
       SaveStringToFile(backup, previous);
   }
-  TIniFile file(path, true);
-  GetConfigMan().Save(file);
-  if (const auto error = file.Save()) {
+  if (!WriteSettingsFile(path)) {
     UserInterface().MessageBox(FormatUiText(kTxtErrorWritingFile, path), TMsgKind::kError, kBtnOK);
     return false;
   }

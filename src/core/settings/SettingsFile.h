@@ -45,6 +45,9 @@ void OpenSettings();
 // cannot be written is reported ("Error writing file") and the previous one
 // stays as it was. False when the file could not be written.
 bool SaveSettingsToFile(bool makeBackupCopy);
+// Writes every setting to the file at `path`, replacing it safely; false,
+// with nothing reported, when it cannot.
+[[nodiscard]] bool WriteSettingsFile(std::u16string_view path);
 // With the periodic save on ("AutoSave" above 0): the settings without a
 // backup, then every loaded spellchecker's settings and user dictionaries.
 void SaveSettingsAndDictionaries(const TOptionalService<void()>& saveSpellcheckers);
