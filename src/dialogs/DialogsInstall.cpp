@@ -24,6 +24,7 @@
 #include "dialogs/StringListEditor.h"
 #include "dialogs/StylesPanel.h"
 #include "dialogs/SymbolsWindow.h"
+#include "dialogs/TableCommandDialogs.h"
 #include "dialogs/TextConvDialog.h"
 #include "ui/commands/FormattingDialogs.h"
 
@@ -73,6 +74,7 @@ void InstallDialogs() {
   InstallDefaultLanguageDialog();
   InstallKeyboardLayoutServices();
   InstallTextConvDialog();
+  InstallTableDialogs();
 }
 
 }  // namespace qm

@@ -61,6 +61,7 @@
 #include "ui/commands/FormattingDialogs.h"
 #include "ui/commands/ObjectCommands.h"
 #include "ui/windows/BoardPanels.h"
+#include "ui/commands/TableObjectCommands.h"
 #include "ui/commands/ToolbarSets.h"
 #include "ui/commands/ViewCommands.h"
 #include "platform/base/DesktopSettings.h"
@@ -206,6 +207,7 @@ class TDispatcherCommandContext final : public ICommandContext {
            (tool == TProgramTool::kDocumentBar && DocumentBarInstalled()) ||
            (tool == TProgramTool::kCommandBars && ToolbarWindowInstalled()) ||
            FormatPaletteToolInstalled(tool) || FormattingDialogInstalled(tool) ||
+           TableDialogInstalled(tool) ||
            (tool == TProgramTool::kListFormatDialog && ListFormatDialogInstalled()) ||
            (tool == TProgramTool::kSectionsPanel && HasBoardPanelMaker(kPanelSections)) ||
            (tool == TProgramTool::kDocumentMap && HasBoardPanelMaker(kPanelHeadings));
