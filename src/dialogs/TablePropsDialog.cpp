@@ -377,10 +377,11 @@ void TTablePropsForm::BuildTablePage(QWidget& page) {
   const char* marginNames[] = {"LeftMarginEdt", "TopMarginEdt", "RightMarginEdt", "BottomMarginEdt"};
   for (int side = 0; side < 4; ++side) {
     // Left and right in one column, top and bottom in the other.
-    const int column = side == kTableBorderLeft || side == kTableBorderRight ? 20 : 170;
+    const bool leftColumn = side == kTableBorderLeft || side == kTableBorderRight;
     const int row = side == kTableBorderLeft || side == kTableBorderTop ? 170 : 200;
     defaultMargins_[static_cast<std::size_t>(side)] =
-        MeasureEdit(at, marginNames[side], margins[side], column, row, column + 60, 0, kMaxTableMeasure);
+        MeasureEdit(at, marginNames[side], margins[side], leftColumn ? 20 : 182, row,
+                    leftColumn ? 80 : 232, 0, kMaxTableMeasure);
   }
   connect(tableWidthCmbBx_, &QComboBox::activated, this, [this] { Changed(tableWidthCmbBx_); });
   tableWidthEdt_->onValChange = [this] { Changed(tableWidthEdt_); };
@@ -466,10 +467,11 @@ void TTablePropsForm::BuildCellPage(QWidget& page) {
   const char* margins[] = {"L&eft:", "To&p:", "Ri&ght:", "B&ottom:"};
   const char* names[] = {"CellLeftEdt", "CellTopEdt", "CellRightEdt", "CellBottomEdt"};
   for (int side = 0; side < 4; ++side) {
-    const int column = side == kTableBorderLeft || side == kTableBorderRight ? 20 : 170;
+    const bool leftColumn = side == kTableBorderLeft || side == kTableBorderRight;
     const int row = side == kTableBorderLeft || side == kTableBorderTop ? 176 : 206;
     cellMargins_[static_cast<std::size_t>(side)] =
-        MeasureEdit(at, names[side], margins[side], column, row, column + 60, 0, kMaxTableMeasure);
+        MeasureEdit(at, names[side], margins[side], leftColumn ? 20 : 182, row,
+                    leftColumn ? 80 : 232, 0, kMaxTableMeasure);
   }
   connect(cellWidthCmbBx_, &QComboBox::activated, this, [this] { Changed(cellWidthCmbBx_); });
   cellWidthEdt_->onValChange = [this] { Changed(cellWidthEdt_); };

@@ -46,14 +46,16 @@ opens() {
   shown="$(dialog "$2")"
   [ -n "$shown" ] || { fail "$1 did not open $2"; return 1; }
 }
-# opens_from_menu <key> <caption>: the context menu's Table section, then
-# the item of the key.
+# opens_from_menu <caption> <key>...: the context menu's Table section,
+# then the item the keys reach.
 opens_from_menu() {
+  local caption="$1"
+  shift
   xdotool key Menu
   sleep 0.5
-  keys a "$1"
-  shown="$(dialog "$2")"
-  [ -n "$shown" ] || { fail "the context menu's $1 did not open $2"; shot "no-$1"; keys Escape Escape Escape; return 1; }
+  keys a "$@"
+  shown="$(dialog "$caption")"
+  [ -n "$shown" ] || { fail "the context menu did not open $caption"; keys Escape Escape Escape; return 1; }
 }
 # at <x> <y>: a click in the shown dialog at design coordinates of a
 # <w> x <h> dialog.
@@ -99,7 +101,7 @@ twice "table properties" properties properties_checks
 
 split() {
   first_cell
-  opens_from_menu t "Split Cells" || return
+  opens_from_menu "Split Cells" t || return
   shot split-cells
   keys Return
   sleep 0.5
@@ -113,7 +115,7 @@ twice "split cells" split split_checks
 sorted() {
   first_cell
   keys shift+Down shift+Down shift+Down
-  opens_from_menu o "Sort Table Rows" || return
+  opens_from_menu "Sort Table Rows" o || return
   shot sort-table-rows
   keys Return
   sleep 0.5
@@ -125,15 +127,16 @@ twice "sort rows" sorted sorted_checks
 
 deleted() {
   first_cell
-  opens_from_menu d "Delete Cells" || return
+  opens_from_menu "Delete Cells" Down Down Down Return || return
   keys alt+u
   shot delete-cells
   keys Return
   sleep 0.5
 }
 deleted_checks() {
-  body | grep -qP 'bat.*red' || fail "delete: bat did not move up before red"
-  ! body | grep -qP 'dog' || fail "delete: dog is still there"
+  # The sort left "ant" in the first cell.
+  body | grep -qP 'bat.*sea' || fail "delete: bat did not move up before sea"
+  ! body | grep -qP '\bant\b' || fail "delete: ant is still there"
 }
 twice "delete cells" deleted deleted_checks
 
