@@ -126,19 +126,6 @@ TSeparatorChoice DetectSeparator(const std::vector<std::u16string>& texts) {
   return {};
 }
 
-std::int32_t SeparatorCodeOf(const TSeparatorChoice& choice) {
-  switch (choice.kind) {
-    case TSeparatorChoice::kTabs:
-      return kSeparatorTab;
-    case TSeparatorChoice::kCommas:
-      return kSeparatorComma;
-    case TSeparatorChoice::kOther:
-      return choice.other ? choice.other : kSeparatorParagraphs;
-    default:
-      return kSeparatorParagraphs;
-  }
-}
-
 std::int32_t ProposedColumns(const std::vector<std::u16string>& texts, std::int32_t separator) {
   if (separator == kSeparatorParagraphs || texts.empty()) return 1;
   std::int32_t fewest = kMaxCellsPerRow;
@@ -211,7 +198,7 @@ void TInsTableForm::SeparatorChanged(bool fromColumns, bool focusOther) {
   changing_ = true;
   const TSeparatorChoice choice = Choice();
   ShowOther(*otherEdt_, choice.kind == TSeparatorChoice::kOther, focusOther);
-  const std::int32_t separator = SeparatorCodeOf(choice);
+  const std::int32_t separator = SeparatorCode(choice, kSeparatorParagraphs);
   const auto paragraphs = static_cast<std::int32_t>(texts_.size());
   std::int32_t rows = paragraphs;
   if (!fromColumns) {

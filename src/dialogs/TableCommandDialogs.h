@@ -30,9 +30,6 @@ class TUpDownEdit;
 // times, tried in the order tab, comma, hyphen (which also counts form
 // feeds, backspaces and en and em dashes); paragraph marks without one.
 TSeparatorChoice DetectSeparator(const std::vector<std::u16string>& texts);
-// The separator's code: 2 paragraph marks, 9 tab, 44 comma, else the
-// "&Other:" character (2 when it is empty).
-std::int32_t SeparatorCodeOf(const TSeparatorChoice& choice);
 // The fewest cells any paragraph gives (separators + 1), at most 63; 1 for
 // paragraph marks.
 std::int32_t ProposedColumns(const std::vector<std::u16string>& texts, std::int32_t separator);

@@ -13,7 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/Units.h"
+#include "core/settings/SettingsFile.h"
+#include "formats/DefaultTableFormat.h"
 #include "core/settings/ConfigMan.h"
 #include "dialogs/DialogDriving.h"
 #include "dialogs/DialogPictures.h"
@@ -23,6 +27,7 @@
 #include "editing/CommandDispatcher.h"
 #include "layout/Pages.h"
 #include "support/ScriptedUserInterface.h"
+#include "support/TempHome.h"
 #include "ui/RuleWorld.h"
 #include "ui/UiTestSupport.h"
 #include "ui/commands/ObjectCommands.h"
@@ -206,6 +211,34 @@ TEST_F(TableDialogsTest, BadNumbersKeepTheDialogOpenWithTheirMessage) {
   EXPECT_TRUE(w.doc.UndoList.empty());
 }
 
+// "Default..." writes the edited rows as the table new tables copy,
+// replacing the earlier file whole rather than deleting it first.
+TEST_F(TableDialogsTest, DefaultWritesTheEditedRowsForNewTables) {
+  qm::testing::TTempHome home;
+  const std::filesystem::path file(GetDefaultTablePath());
+  std::filesystem::create_directories(file.parent_path());
+  TTableWorld w;
+  w.Table({{u"a", u"b"}});
+  w.Caret(0, 0);
+  // The world installs services of its own: the questions come here.
+  TScriptedUserInterfaceScope ui;
+  ui->answers = {kResultYes};
+  ASSERT_TRUE(w.Properties(
+      [](TTablePropsForm& f) {
+        TableClick(f.Alignment(2));
+        TableClick(f.DefaultButton());
+      },
+      TDlgButtonKind::kCancel));
+  ASSERT_EQ(ui->asked.size(), 1u);
+  EXPECT_EQ(ui->asked.front().text,
+            "Do you want the current table properties to be used to create new tables?");
+  const std::vector<TRowFormat> rows = LoadDefaultTableFormat(nullptr);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].alignment, 2);
+  EXPECT_EQ(rows[0].CellCount(), 2);
+  EXPECT_TRUE(w.doc.UndoList.empty()) << "the table itself is left as it was";
+}
+
 // ---- Separators of Convert Text to Table ----
 
 TEST_F(TableDialogsTest, TheSeparatorFoundInEveryParagraphProposesTheColumns) {
@@ -225,7 +258,7 @@ TEST_F(TableDialogsTest, TheSeparatorFoundInEveryParagraphProposesTheColumns) {
     SCOPED_TRACE(c.name);
     const TSeparatorChoice found = DetectSeparator(c.texts);
     EXPECT_EQ(found.kind, c.kind);
-    EXPECT_EQ(ProposedColumns(c.texts, SeparatorCodeOf(found)), c.columns);
+    EXPECT_EQ(ProposedColumns(c.texts, SeparatorCode(found, kSeparatorParagraphs)), c.columns);
   }
   // Paragraph marks: the rows follow the columns typed.
   TInsertTableDialog dialog;

@@ -30,22 +30,6 @@ start_window_manager
 open_copy "$work/source.rtf" tables.rtf
 
 . "$(dirname "$0")/dialog_steps.sh"
-twice() {
-  local what="$1" action="$2"
-  shift 2
-  cp "$document" "$work/start.rtf"
-  "$action"
-  keys ctrl+z
-  expect_start "$what"
-  keys ctrl+y
-  save "$what"
-  "$@"
-}
-opens() {
-  keys "$1"
-  shown="$(dialog "$2")"
-  [ -n "$shown" ] || { fail "$1 did not open $2"; return 1; }
-}
 # opens_from_menu <caption> <key>...: the context menu's Table section,
 # then the item the keys reach.
 opens_from_menu() {

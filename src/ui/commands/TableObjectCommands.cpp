@@ -95,21 +95,6 @@ std::uint8_t TableCountByte(std::int32_t value) {
   return static_cast<std::uint8_t>(std::clamp(value, 1, kMaxCellsPerRow));
 }
 
-// The separator code of a choice; an "&Other:" character below 32 gives
-// `otherFallback`.
-std::int32_t SeparatorCode(const TSeparatorChoice& choice, std::int32_t otherFallback) {
-  switch (choice.kind) {
-    case TSeparatorChoice::kTabs:
-      return kSeparatorTab;
-    case TSeparatorChoice::kCommas:
-      return kSeparatorComma;
-    case TSeparatorChoice::kOther:
-      return choice.other >= 32 ? choice.other : otherFallback;
-    default:
-      return kSeparatorParagraphs;
-  }
-}
-
 TSeparatorChoice ChoiceOfSeparator(std::int32_t code) {
   if (code == kSeparatorParagraphs) return {TSeparatorChoice::kParagraphs, 0};
   if (code == kSeparatorComma) return {TSeparatorChoice::kCommas, 0};
@@ -374,6 +359,19 @@ void FlipGridlines() {
 }
 
 }  // namespace
+
+std::int32_t SeparatorCode(const TSeparatorChoice& choice, std::int32_t otherFallback) {
+  switch (choice.kind) {
+    case TSeparatorChoice::kTabs:
+      return kSeparatorTab;
+    case TSeparatorChoice::kCommas:
+      return kSeparatorComma;
+    case TSeparatorChoice::kOther:
+      return choice.other >= 32 ? choice.other : otherFallback;
+    default:
+      return kSeparatorParagraphs;
+  }
+}
 
 bool TableDialogInstalled(TProgramTool tool) {
   switch (tool) {

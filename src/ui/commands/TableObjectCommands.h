@@ -33,6 +33,11 @@ struct TSeparatorChoice {
   char16_t other = 0;  // the first character of the "&Other:" box
 };
 
+// The separator code of a choice (2 paragraph ends, 9 tab, 44 comma, else
+// the "&Other:" character); an "&Other:" character below 32 gives
+// `otherFallback`.
+std::int32_t SeparatorCode(const TSeparatorChoice& choice, std::int32_t otherFallback);
+
 // The Insert Table dialog: "Insert Table", or "Convert Text to Table" over
 // a selection.
 struct TInsertTableDialog {
