@@ -30,6 +30,7 @@
 #include "editing/TableCommands.h"
 #include "program/SaveCommands.h"
 #include "layout/Pages.h"
+#include "layout/SelectionQueries.h"
 #include "layout/SelectionState.h"
 #include "program/OptionHooks.h"
 #include "ui/controls/ColorPalette.h"
@@ -307,6 +308,9 @@ TTablePropsForm::TTablePropsForm(TDoc* document, std::vector<TTableRow*> rows, T
     pages[k] = new QWidget;
     pages_->addTab(pages[k], QString::fromUtf8(names[k]));
   }
+  // A selection of whole cells of one table starts on the selection again.
+  if (document_ && HasSelection(*document_) && FragmentInOneTable(*document_, document_->Selection))
+    Memory().borderTarget = Memory().shadingTarget = 0;
   BuildTablePage(*pages[kTablePage]);
   BuildRowPage(*pages[kRowPage]);
   BuildColumnPage(*pages[kColumnPage]);
@@ -491,6 +495,14 @@ void FillTargetBox(QComboBox& box, bool hasSelection, bool offerCells) {
 
 }  // namespace
 
+// The selection's cells are a target of their own unless they are the
+// whole table or there are none (only row ends).
+bool TTablePropsForm::OfferCells() const {
+  if (!document_) return true;
+  if (TableSelectionKind(*document_) == 3) return false;
+  return !props_.TargetCells(false).empty();
+}
+
 void TTablePropsForm::BuildBordersPage(QWidget& page) {
   TDialogPlacer at(page);
   borderCmbBx_ = at.Combo("BorderCmbBx", "&Modify borders of:", 12, 12, 130, 180);
@@ -525,8 +537,8 @@ void TTablePropsForm::BuildBordersPage(QWidget& page) {
     presets_[k] = button;
   }
   const bool selected = document_ && HasSelection(*document_);
-  FillTargetBox(*borderCmbBx_, selected, true);
-  borderCmbBx_->setCurrentIndex(std::clamp(Memory().borderTarget, 0, borderCmbBx_->count() - 1));
+  FillTargetBox(*borderCmbBx_, selected, OfferCells());
+  borderCmbBx_->setCurrentIndex(std::max(0, borderCmbBx_->findData(Memory().borderTarget)));
   props_.wholeTable = borderCmbBx_->currentData().toInt() == 1;
   borderWidthCmbBx_->setCurrentIndex(-1);
   connect(borderCmbBx_, &QComboBox::activated, this, [this] { Changed(borderCmbBx_); });
@@ -554,8 +566,8 @@ void TTablePropsForm::BuildShadingPage(QWidget& page) {
   pal.specialSwatches[0] = ColorManager().DrawingPalette().Color(kColorPageBackground);
   pal.specialCaptions[0] = "(None)";
   const bool selected = document_ && HasSelection(*document_);
-  FillTargetBox(*shadingCmbBx_, selected, true);
-  shadingCmbBx_->setCurrentIndex(std::clamp(Memory().shadingTarget, 0, shadingCmbBx_->count() - 1));
+  FillTargetBox(*shadingCmbBx_, selected, OfferCells());
+  shadingCmbBx_->setCurrentIndex(std::max(0, shadingCmbBx_->findData(Memory().shadingTarget)));
   connect(shadingCmbBx_, &QComboBox::activated, this, [this] { Changed(shadingCmbBx_); });
   shadingColorCmbBx_->onChange = [this](TColorPalComboBox&) { Changed(shadingColorCmbBx_); };
 }
@@ -866,8 +878,8 @@ void TTablePropsForm::CheckInput(QObject* sender) {
     return;
   }
   Memory().page = pages_->currentIndex();
-  Memory().borderTarget = borderCmbBx_->currentIndex();
-  Memory().shadingTarget = shadingCmbBx_->currentIndex();
+  Memory().borderTarget = borderCmbBx_->currentData().toInt();
+  Memory().shadingTarget = shadingCmbBx_->currentData().toInt();
 }
 
 // Writes the edited rows as the table new tables copy. The file is

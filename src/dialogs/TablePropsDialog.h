@@ -136,6 +136,7 @@ class TTablePropsForm final : public TStdDlgForm {
   bool ValidateChanged();
   void SaveAsDefault();
   std::vector<TCellRef> WidthCells(QObject* sender) const;
+  bool OfferCells() const;
 
   TDoc* document_;
   std::vector<TTableRow*> rows_;

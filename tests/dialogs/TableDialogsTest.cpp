@@ -195,6 +195,39 @@ TEST_F(TableDialogsTest, UnchangedOKAndCancelLeaveNoStep) {
   EXPECT_EQ(w.Dump(), before);
 }
 
+// The borders and shading act on the caret's cell or the whole table; with
+// the whole table selected only the table is offered.
+TEST_F(TableDialogsTest, TargetsOfferTheCellsUnlessTheWholeTableIsSelected) {
+  TTableWorld w;
+  w.Table({{u"a", u"b"}});
+  const struct {
+    const char* name;
+    bool wholeTable;
+    std::vector<std::string> items;
+  } cases[] = {
+      {"caret", false, {"current cell", "whole table"}},
+      {"whole table", true, {"whole table"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.wholeTable) {
+      const TDocRange table = TableRange(w.doc, 0);
+      w.Sel(table.start.paragraph, table.start.offset, table.end.paragraph, table.end.offset);
+    } else {
+      w.Caret(0, 0);
+    }
+    ASSERT_TRUE(w.Properties(
+        [&](TTablePropsForm& f) {
+          for (QComboBox* box : {&f.BorderTarget(), &f.ShadingTarget()}) {
+            std::vector<std::string> items;
+            for (int k = 0; k < box->count(); ++k) items.push_back(box->itemText(k).toStdString());
+            EXPECT_EQ(items, c.items);
+          }
+        },
+        TDlgButtonKind::kCancel));
+  }
+}
+
 TEST_F(TableDialogsTest, BadNumbersKeepTheDialogOpenWithTheirMessage) {
   TTableWorld w;
   w.Table({{u"a", u"b"}});
