@@ -26,6 +26,7 @@
 #include "editing/CellCommands.h"
 #include "editing/CommandDispatcher.h"
 #include "layout/Pages.h"
+#include "layout/SelectionState.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TempHome.h"
 #include "ui/RuleWorld.h"
@@ -193,6 +194,18 @@ TEST_F(TableDialogsTest, UnchangedOKAndCancelLeaveNoStep) {
   ASSERT_TRUE(w.Properties([](TTablePropsForm& f) { TableClick(f.Alignment(2)); }, TDlgButtonKind::kCancel));
   EXPECT_TRUE(w.doc.UndoList.empty());
   EXPECT_EQ(w.Dump(), before);
+  // Stepping to the next row selects it in the document, and Cancel leaves
+  // the selection there.
+  ASSERT_TRUE(w.Properties(
+      [](TTablePropsForm& f) {
+        EXPECT_EQ(f.RowLabel().text().toStdString(), "Row 1");
+        TableClick(f.RowStep(true));
+        EXPECT_EQ(f.RowLabel().text().toStdString(), "Row 2");
+      },
+      TDlgButtonKind::kCancel));
+  EXPECT_TRUE(w.doc.UndoList.empty());
+  ASSERT_TRUE(HasSelection(w.doc));
+  EXPECT_EQ(w.doc.Selection.Range(0).start.paragraph, 3) << "the second row's first cell";
 }
 
 // The borders and shading act on the caret's cell or the whole table; with
