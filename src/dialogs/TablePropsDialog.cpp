@@ -32,6 +32,8 @@
 #include "layout/Pages.h"
 #include "layout/SelectionQueries.h"
 #include "layout/SelectionState.h"
+#include "layout/TableLayout.h"
+#include "layout/ViewGeometry.h"
 #include "program/OptionHooks.h"
 #include "ui/controls/ColorPalette.h"
 #include "ui/dialogs/ValueEdit.h"
@@ -823,7 +825,18 @@ void TTablePropsForm::Navigate(bool rows, bool next) {
     if (document_ && row < static_cast<std::int32_t>(rows_.size()))
       SelectRange(*document_, rows_[static_cast<std::size_t>(row)]->rowRange, 0);
   } else {
-    props_.StepColumn(next);
+    const std::int32_t column = props_.StepColumn(next);
+    const auto spans = props_.ColumnSpans();
+    if (document_ && !rows_.empty() && column < static_cast<std::int32_t>(spans.size())) {
+      // The document selects the cells of that column.
+      const auto [left, right] = spans[static_cast<std::size_t>(column)];
+      const TDocRange table{rows_.front()->rowRange.start, rows_.back()->rowRange.end};
+      AssignFragment(document_->Selection,
+                     ColumnCells(*document_, table, kUndefined, left + kEdgeSlack, right - kEdgeSlack, 0));
+      AdjustSelectionToCells(*document_);
+      SelectionChanged(*document_);
+      Repaint(*document_);
+    }
   }
   navigated_ = true;
   Load(rows ? static_cast<QObject*>(nextRowBtn_) : nextColBtn_);

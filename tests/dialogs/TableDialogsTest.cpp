@@ -206,6 +206,18 @@ TEST_F(TableDialogsTest, UnchangedOKAndCancelLeaveNoStep) {
   EXPECT_TRUE(w.doc.UndoList.empty());
   ASSERT_TRUE(HasSelection(w.doc));
   EXPECT_EQ(w.doc.Selection.Range(0).start.paragraph, 3) << "the second row's first cell";
+  // Stepping to the next column selects its cells in every row.
+  w.Caret(0, 0);
+  ASSERT_TRUE(w.Properties(
+      [](TTablePropsForm& f) {
+        EXPECT_EQ(f.ColumnLabel().text().toStdString(), "Column 1");
+        TableClick(f.ColumnStep(true));
+        EXPECT_EQ(f.ColumnLabel().text().toStdString(), "Column 2");
+      },
+      TDlgButtonKind::kCancel));
+  ASSERT_EQ(w.doc.Selection.Count(), 2);
+  EXPECT_EQ(w.doc.Selection.Range(0).start.paragraph, 1) << "b";
+  EXPECT_EQ(w.doc.Selection.Range(1).start.paragraph, 4) << "d";
 }
 
 // The borders and shading act on the caret's cell or the whole table; with
