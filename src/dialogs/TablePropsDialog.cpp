@@ -364,7 +364,7 @@ QToolButton* StepButton(QWidget& page, const char* name, const char* glyph, int 
 
 void TTablePropsForm::BuildTablePage(QWidget& page) {
   TDialogPlacer at(page);
-  tableWidthCmbBx_ = at.Combo("TableWidthCmbBx", "Table &width:", 12, 16, 200, 110);
+  tableWidthCmbBx_ = at.Combo("TableWidthCmbBx", "Table &width:", 12, 16, 210, 106);
   FillWidthTypes(*tableWidthCmbBx_);
   tableWidthEdt_ = at.Number<TUpDownEdit>("TableWidthEdt", nullptr, 0, 16, 110);
   at.Group("Alignment", 8, 48, 316, 52);
@@ -386,8 +386,8 @@ void TTablePropsForm::BuildTablePage(QWidget& page) {
     const bool leftColumn = side == kTableBorderLeft || side == kTableBorderRight;
     const int row = side == kTableBorderLeft || side == kTableBorderTop ? 170 : 200;
     defaultMargins_[static_cast<std::size_t>(side)] =
-        MeasureEdit(at, marginNames[side], margins[side], leftColumn ? 20 : 182, row,
-                    leftColumn ? 80 : 232, 0, kMaxTableMeasure);
+        MeasureEdit(at, marginNames[side], margins[side], leftColumn ? 20 : 178, row,
+                    leftColumn ? 80 : 226, 0, kMaxTableMeasure);
   }
   connect(tableWidthCmbBx_, &QComboBox::activated, this, [this] { Changed(tableWidthCmbBx_); });
   tableWidthEdt_->onValChange = [this] { Changed(tableWidthEdt_); };
@@ -476,8 +476,8 @@ void TTablePropsForm::BuildCellPage(QWidget& page) {
     const bool leftColumn = side == kTableBorderLeft || side == kTableBorderRight;
     const int row = side == kTableBorderLeft || side == kTableBorderTop ? 176 : 206;
     cellMargins_[static_cast<std::size_t>(side)] =
-        MeasureEdit(at, names[side], margins[side], leftColumn ? 20 : 182, row,
-                    leftColumn ? 80 : 232, 0, kMaxTableMeasure);
+        MeasureEdit(at, names[side], margins[side], leftColumn ? 20 : 178, row,
+                    leftColumn ? 80 : 226, 0, kMaxTableMeasure);
   }
   connect(cellWidthCmbBx_, &QComboBox::activated, this, [this] { Changed(cellWidthCmbBx_); });
   cellWidthEdt_->onValChange = [this] { Changed(cellWidthEdt_); };
