@@ -30,6 +30,7 @@
 #include "dialogs/StringListEditor.h"
 #include "dialogs/StylesPanel.h"
 #include "dialogs/SymbolsWindow.h"
+#include "dialogs/TableCommandDialogs.h"
 #include "dialogs/TextConvDialog.h"
 #include "dialogs/TocIndexInstall.h"
 #include "ui/commands/FormattingDialogs.h"
@@ -87,6 +88,7 @@ void InstallDialogs() {
   InstallDocFormatsDialog();
   InstallClipLibraryOptionsDialog();
   InstallInstallToDialog();
+  InstallTableDialogs();
 }
 
 }  // namespace qm

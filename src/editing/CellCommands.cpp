@@ -11,6 +11,7 @@
 #include "core/AttrAccess.h"
 #include "core/Formats.h"
 #include "core/TextLocalization.h"
+#include "core/ProgramState.h"
 #include "core/Twips.h"
 #include "core/UserInterface.h"
 #include "document/ContentStream.h"
@@ -896,14 +897,30 @@ void InsertTableCells(TDoc& document, bool shiftDown) {
   MoveCaretTo(doc, CellAt(doc, tableFirst, first.row, first.cell).start);
 }
 
+namespace {
+struct TDeleteCellsDialogHolder {
+  TDeleteCellsDialog dialog;
+};
+}  // namespace
+
+void SetDeleteCellsDialog(TDeleteCellsDialog dialog) {
+  ProgramState().Part<TDeleteCellsDialogHolder>().dialog = std::move(dialog);
+}
+
 std::optional<std::uint8_t> DeleteCellsMode(TDoc& document) {
   const std::uint8_t kind = TableSelectionKind(document);
   if (kind >= kDeleteShiftLeft && kind <= kDeleteTable) return kind;
   bool& left = TableCommandSettings().deleteShiftsLeft;
-  const int chosen =
-      ListChoiceDialog("Delete Cells", {u"Shift cells left", u"Shift cells up"}, left ? 0 : 1, 0);
-  if (chosen < 0) return std::nullopt;
-  left = chosen == 0;
+  if (const TDeleteCellsDialog& dialog = ProgramState().Part<TDeleteCellsDialogHolder>().dialog) {
+    bool chosen = left;
+    if (!dialog(chosen)) return std::nullopt;
+    left = chosen;
+  } else {
+    const int chosen =
+        ListChoiceDialog("Delete Cells", {u"Shift cells left", u"Shift cells up"}, left ? 0 : 1, 0);
+    if (chosen < 0) return std::nullopt;
+    left = chosen == 0;
+  }
   return left ? kDeleteShiftLeft : kDeleteShiftUp;
 }
 

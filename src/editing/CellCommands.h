@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -50,6 +51,11 @@ void DeleteTableCells(TDoc& document, std::uint8_t mode);
 // table are deleted as such; for plain cells the user chooses between
 // shifting left and up, the last choice offered first. None when cancelled.
 std::optional<std::uint8_t> DeleteCellsMode(TDoc& document);
+// The Delete Cells dialog: offered the last choice, it leaves the user's
+// (true: shift left) and answers false when cancelled. Without one
+// installed the user picks from a list.
+using TDeleteCellsDialog = std::function<bool(bool& shiftLeft)>;
+void SetDeleteCellsDialog(TDeleteCellsDialog dialog);
 // Command 67 with the mode chosen so; nothing when cancelled.
 void DeleteSelectedCells(TDoc& document);
 // Command 75: empty cells to the left of the selected ones (shift right),

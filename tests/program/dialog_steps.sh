@@ -20,3 +20,26 @@ expect_start() {
   sleep 1.5
   cmp -s "$document" "$work/start.rtf" || fail "$1: Ctrl+Z did not give the start back"
 }
+
+# twice <what> <action> <check...>: the action, Ctrl+Z and the start; then
+# Ctrl+Y (with redo=again the action once more), saved, and the check.
+redo=ctrl+y
+twice() {
+  local what="$1" action="$2"
+  shift 2
+  cp "$document" "$work/start.rtf"
+  "$action"
+  keys ctrl+z
+  expect_start "$what"
+  if [ "$redo" = again ]; then "$action"; else keys "$redo"; fi
+  save "$what"
+  "$@"
+}
+
+# opens <keys> <caption>: the keys open the dialog of the caption, whose
+# id is then in $shown.
+opens() {
+  keys "$1"
+  shown="$(dialog "$2")"
+  [ -n "$shown" ] || { fail "$1 did not open $2"; return 1; }
+}

@@ -30,28 +30,6 @@ start_window_manager
 open_copy "$work/source.rtf" pages.rtf
 
 . "$(dirname "$0")/dialog_steps.sh"
-# twice <what> <action> <check...>: the action, Ctrl+Z and the start; then
-# Ctrl+Y (with redo=again the action once more), saved, and the check.
-redo=ctrl+y
-twice() {
-  local what="$1" action="$2"
-  shift 2
-  cp "$document" "$work/start.rtf"
-  "$action"
-  keys ctrl+z
-  expect_start "$what"
-  if [ "$redo" = again ]; then "$action"; else keys "$redo"; fi
-  save "$what"
-  "$@"
-}
-
-# opens <keys> <caption>: the keys open the dialog of the caption, whose
-# id is then in $shown.
-opens() {
-  keys "$1"
-  shown="$(dialog "$2")"
-  [ -n "$shown" ] || { fail "$1 did not open $2"; return 1; }
-}
 # tab <n>: a click on Page Settings' tab n (0..2) of 504 x 338 at the
 # design font size.
 tab() {

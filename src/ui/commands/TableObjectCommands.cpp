@@ -95,21 +95,6 @@ std::uint8_t TableCountByte(std::int32_t value) {
   return static_cast<std::uint8_t>(std::clamp(value, 1, kMaxCellsPerRow));
 }
 
-// The separator code of a choice; an "&Other:" character below 32 gives
-// `otherFallback`.
-std::int32_t SeparatorCode(const TSeparatorChoice& choice, std::int32_t otherFallback) {
-  switch (choice.kind) {
-    case TSeparatorChoice::kTabs:
-      return kSeparatorTab;
-    case TSeparatorChoice::kCommas:
-      return kSeparatorComma;
-    case TSeparatorChoice::kOther:
-      return choice.other >= 32 ? choice.other : otherFallback;
-    default:
-      return kSeparatorParagraphs;
-  }
-}
-
 TSeparatorChoice ChoiceOfSeparator(std::int32_t code) {
   if (code == kSeparatorParagraphs) return {TSeparatorChoice::kParagraphs, 0};
   if (code == kSeparatorComma) return {TSeparatorChoice::kCommas, 0};
@@ -179,6 +164,21 @@ void EditDefaultTable() {
 
 // ---- Inserting and converting ----
 
+// The part of each paragraph of the range that lies in it, marks left out.
+std::vector<std::u16string> SelectedParagraphTexts(const TDoc& document, const TDocRange& range) {
+  std::vector<std::u16string> texts;
+  for (std::int32_t p = range.start.paragraph; p <= range.end.paragraph; ++p) {
+    const TPar& par = document.Par(p);
+    const std::int32_t from = p == range.start.paragraph ? range.start.offset : 0;
+    const std::int32_t to =
+        p == range.end.paragraph ? std::min(range.end.offset, par.length - 1) : par.length - 1;
+    std::u16string text;
+    for (std::int32_t k = from; k < to; ++k) text += par.CharAt(k);
+    texts.push_back(std::move(text));
+  }
+  return texts;
+}
+
 void InsertTableCommand(TDoc& document) {
   if (document.Selection.Count() > 1 && !SelectionIsOneRange(document)) {
     return RefuseTableInsert(kTxtMultipleSelectionNotAllowed);
@@ -193,6 +193,7 @@ void InsertTableCommand(TDoc& document) {
   TGeneralOptions& remembered = RememberedTableChoices();
   TInsertTableDialog dialog;
   dialog.convertText = selected;
+  if (selected) dialog.texts = SelectedParagraphTexts(document, bounds);
   dialog.defaultsEnabled = !IsDefaultTableDocument(document);
   dialog.restoreEnabled = FileExists(GetDefaultTablePath());
   dialog.columns = std::clamp<std::int32_t>(remembered.tableData[0], 1, kMaxCellsPerRow);
@@ -217,10 +218,9 @@ void InsertTableCommand(TDoc& document) {
 
 void AskAndInsertCells(TDoc& document) {
   bool& down = TableCommandSettings().insertShiftsDown;
-  const int chosen = ListChoiceDialog("Insert Cells", {u"Shift cells right", u"Shift cells down"},
-                                      down ? 1 : 0, 0);
-  if (chosen < 0) return;
-  down = chosen == 1;
+  bool chosen = down;
+  if (!InstalledTableDialog("Insert Cells").InsertCells(chosen)) return;
+  down = chosen;
   PerformCommand(document, dcInsertCells, reinterpret_cast<void*>(std::intptr_t{down ? 1 : 0}));
 }
 
@@ -238,7 +238,7 @@ void AskAndSplitCells(TDoc& document) {
   TOptionBytes& remembered = RememberedTableChoices().tableData;
   std::int32_t columns = TableCountByte(remembered[1]);
   std::int32_t rows = TableCountByte(remembered[2]);
-  if (!InstalledTableDialog("Split Cells").SplitCells(columns, rows)) return;
+  if (!InstalledTableDialog("Split Cells").SplitCells(document, columns, rows)) return;
   remembered[1] = TableCountByte(columns);
   remembered[2] = TableCountByte(rows);
   if (remembered[1] == 1 && remembered[2] == 1) {
@@ -340,9 +340,10 @@ void RepeatAsHeaderRows(TDoc& document) {
 void AskTableProperties(TDoc& document) {
   TRowFormatChange change;
   const TDocRange table = TableRangeAtSelection(document, change.rows);
-  for (const TTableRow* row : change.rows) change.formats.push_back(row->format);
-  // The dialog reads widths the layout works out.
+  // The dialog reads widths the layout works out; the copies are taken
+  // after it, so that an unchanged table compares equal.
   PaginateThroughPar(document, std::min(table.end.paragraph + 1, document.ParCount() - 1));
+  for (const TTableRow* row : change.rows) change.formats.push_back(row->format);
   if (!InstalledTableDialog("Table Properties").TableProperties(document, change)) return;
   change.tableParagraph = table.start.paragraph;
   change.cellAlignment = -1;
@@ -358,6 +359,32 @@ void FlipGridlines() {
 }
 
 }  // namespace
+
+std::int32_t SeparatorCode(const TSeparatorChoice& choice, std::int32_t otherFallback) {
+  switch (choice.kind) {
+    case TSeparatorChoice::kTabs:
+      return kSeparatorTab;
+    case TSeparatorChoice::kCommas:
+      return kSeparatorComma;
+    case TSeparatorChoice::kOther:
+      return choice.other >= 32 ? choice.other : otherFallback;
+    default:
+      return kSeparatorParagraphs;
+  }
+}
+
+bool TableDialogInstalled(TProgramTool tool) {
+  switch (tool) {
+    case TProgramTool::kInsertTableDialog:
+    case TProgramTool::kSplitCellsDialog:
+    case TProgramTool::kTablePropertiesDialog:
+    case TProgramTool::kSortRowsDialog:
+    case TProgramTool::kTableToTextDialog:
+      return ProgramState().Part<TInstalledTableDialogs>().dialogs != nullptr;
+    default:
+      return false;
+  }
+}
 
 bool ExecuteTableCommand(TDoc& target, std::int32_t command, std::int32_t& editingCommand) {
   for (const TEditingTableCommand& plain : kEditingTableCommands) {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "document/Undo.h"
 #include "editing/TableCommands.h"
@@ -12,6 +14,7 @@ namespace qm {
 
 class TDoc;
 struct TCommandValue;
+enum class TProgramTool : std::uint8_t;
 
 // Runs one table command on the target inside the object range's frame.
 // Returns false when the number is not a table command. A command that
@@ -30,6 +33,11 @@ struct TSeparatorChoice {
   char16_t other = 0;  // the first character of the "&Other:" box
 };
 
+// The separator code of a choice (2 paragraph ends, 9 tab, 44 comma, else
+// the "&Other:" character); an "&Other:" character below 32 gives
+// `otherFallback`.
+std::int32_t SeparatorCode(const TSeparatorChoice& choice, std::int32_t otherFallback);
+
 // The Insert Table dialog: "Insert Table", or "Convert Text to Table" over
 // a selection.
 struct TInsertTableDialog {
@@ -45,6 +53,9 @@ struct TInsertTableDialog {
   std::int32_t rows = 5;     // 1..16384 when inserting
   // ---- Chosen when converting ----
   TSeparatorChoice separator;
+  // ---- Given when converting: the selected part of each selected
+  // paragraph, which the separator is detected in ----
+  std::vector<std::u16string> texts;
 };
 
 enum class TInsertTableAnswer : std::uint8_t {
@@ -62,8 +73,11 @@ class ITableDialogs {
   virtual ~ITableDialogs() = default;
 
   virtual TInsertTableAnswer InsertTable(TInsertTableDialog& dialog) = 0;
-  // "Split Cells": columns and rows, each 1..63.
-  virtual bool SplitCells(std::int32_t& columns, std::int32_t& rows) = 0;
+  // "Insert Cells": whether the cells shift down rather than right.
+  virtual bool InsertCells(bool& shiftDown) = 0;
+  // "Split Cells" on the document's selected cells: columns and rows, each
+  // 1..63.
+  virtual bool SplitCells(TDoc& document, std::int32_t& columns, std::int32_t& rows) = 0;
   // "Table Properties" on the rows of the table at the selection and a copy
   // of each one's format, which it edits.
   virtual bool TableProperties(TDoc& document, TRowFormatChange& change) = 0;
@@ -77,5 +91,7 @@ class ITableDialogs {
 // The commands that need them are disabled while the command context does
 // not offer them; running one without its dialog installed is our bug.
 std::unique_ptr<ITableDialogs> SetTableDialogs(std::unique_ptr<ITableDialogs> dialogs);
+// The tool is one of the table dialogs and they are installed.
+bool TableDialogInstalled(TProgramTool tool);
 
 }  // namespace qm

@@ -62,6 +62,7 @@
 #include "ui/commands/FormattingDialogs.h"
 #include "ui/commands/ObjectCommands.h"
 #include "ui/windows/BoardPanels.h"
+#include "ui/commands/TableObjectCommands.h"
 #include "ui/commands/ToolbarSets.h"
 #include "ui/commands/ViewCommands.h"
 #include "platform/base/DesktopSettings.h"
@@ -212,6 +213,7 @@ class TDispatcherCommandContext final : public ICommandContext {
            (tool == TProgramTool::kSaveSelectionAs && SaveServices().chooseSaveName) ||
            (tool == TProgramTool::kCommandBars && ToolbarWindowInstalled()) ||
            FormatPaletteToolInstalled(tool) || FormattingDialogInstalled(tool) ||
+           TableDialogInstalled(tool) ||
            (tool == TProgramTool::kListFormatDialog && ListFormatDialogInstalled()) ||
            (tool == TProgramTool::kSectionsPanel && HasBoardPanelMaker(kPanelSections)) ||
            IndexToolInstalled(tool) ||

@@ -14,6 +14,7 @@
 
 #include "core/AttrAccess.h"
 #include "core/Files.h"
+#include "core/UserInterface.h"
 #include "core/settings/ConfigMan.h"
 #include "core/settings/SettingsFile.h"
 #include "editing/CellCommands.h"
@@ -50,7 +51,15 @@ class TScriptedTableDialogs final : public ITableDialogs {
     insertShown.push_back(dialog);
     return insertTable ? insertTable(dialog) : TInsertTableAnswer::kCancel;
   }
-  bool SplitCells(std::int32_t& columns, std::int32_t& rows) override {
+  // Asks through the list the scripted user interface answers.
+  bool InsertCells(bool& down) override {
+    const int chosen = ListChoiceDialog("Insert Cells", {u"Shift cells right", u"Shift cells down"},
+                                        down ? 1 : 0, 0);
+    if (chosen < 0) return false;
+    down = chosen == 1;
+    return true;
+  }
+  bool SplitCells(TDoc&, std::int32_t& columns, std::int32_t& rows) override {
     splitShown.emplace_back(columns, rows);
     return splitCells && splitCells(columns, rows);
   }
