@@ -3,11 +3,16 @@
 #include "core/AttrAccess.h"
 #include "dialogs/AutocorrectDialogs.h"
 #include "dialogs/BordersDialog.h"
+#include "dialogs/DateTimeDialog.h"
 #include "dialogs/DefaultLanguageDialog.h"
+#include "dialogs/DocPropertiesDialog.h"
 #include "dialogs/DocumentMapPanel.h"
 #include "dialogs/DropCapDialog.h"
+#include "dialogs/FieldDialog.h"
 #include "dialogs/FontDialog.h"
+#include "dialogs/GoToWindow.h"
 #include "dialogs/HorizLineDialog.h"
+#include "dialogs/HyperlinkDialog.h"
 #include "dialogs/HyphenationDialogs.h"
 #include "dialogs/KeyboardLayoutDialog.h"
 #include "dialogs/LanguageDialog.h"
@@ -73,6 +78,11 @@ void InstallDialogs() {
   InstallDefaultLanguageDialog();
   InstallKeyboardLayoutServices();
   InstallTextConvDialog();
+  InstallDocPropertiesDialog();
+  InstallFieldDialog();
+  InstallGoToWindow();
+  InstallHyperlinkDialog();
+  InstallDateTimeDialog();
 }
 
 }  // namespace qm

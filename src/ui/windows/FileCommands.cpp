@@ -60,6 +60,7 @@
 #include "ui/commands/ControlBoardState.h"
 #include "ui/commands/FormattingDialogs.h"
 #include "ui/commands/ObjectCommands.h"
+#include "ui/commands/ReferenceDialogs.h"
 #include "ui/windows/BoardPanels.h"
 #include "ui/commands/ToolbarSets.h"
 #include "ui/commands/ViewCommands.h"
@@ -101,6 +102,7 @@ enum : std::int32_t {
   kCmdSaveAllAsZip = 225,
   kCmdSaveAsWebPage = 230,
   kCmdSaveAsPdf = 232,
+  kCmdDocumentProperties = 240,
   kCmdPageSettings = 260,
   kCmdPageOrientation = 265,
   kCmdMail = 300,
@@ -654,6 +656,9 @@ void ExecuteFileCommand(std::int32_t command) {
         }
         case kCmdPageOrientation:
           ChangePageOrientation(*target);
+          break;
+        case kCmdDocumentProperties:
+          EditDocumentProperties(*target);
           break;
         case kCmdMail:
         case kCmdMailZipped:
