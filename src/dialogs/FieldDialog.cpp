@@ -387,15 +387,15 @@ std::u16string TFieldForm::BookmarkOfSelectedNote() {
   }
   // The bookmark is a step of its own; the caret comes back afterwards.
   const TDocPos caret = document_.Caret;
-  const TDocPos anchor = document_.SelectionAnchor;
+  const bool selected = HasSelection(document_);
+  const TDocRange selection = document_.Selection.Range(0);
   SelectRange(document_, note.reference->Range(), 0);
   PerformCommand(document_, dcInsertBookmark, &name);
-  if (ComparePos(anchor, caret) == 0) {
-    Deselect(document_);
-    SetCaret(document_, caret, 0);
+  Deselect(document_);
+  if (selected) {
+    SelectRange(document_, selection, 0);
   } else {
-    SelectRange(document_, ComparePos(anchor, caret) < 0 ? TDocRange{anchor, caret}
-                                                         : TDocRange{caret, anchor}, 0);
+    SetCaret(document_, caret, 0);
   }
   note.bookmark = name;
   return name;

@@ -158,7 +158,7 @@ TEST_F(SaveCommandsTest, SavingOffersThePropertiesOncePerDocumentAndTheyComeBack
   services.editDocProperties = [&](TDocProps& props) {
     offeredTitles.push_back(props.Title);
     if (cancel) return false;
-    props.Subject = u"Grüße aus 東京 " + std::u16string(2048 - 12, u'ė');
+    props.Subject = u"Grüße aus 東京 " + std::u16string(2048 - 13, u'ė');
     return true;
   };
   SetSaveServices(std::move(services));
