@@ -23,7 +23,7 @@ mkdir -p "$(dirname "$settings")"
   printf 'HotKeyOverridesEx=%s%s%s%s\n' 2E0E00000100000006460000 BC11000001000000064C0000 \
     C00D00000100000006440000 F00000000100000006500000
 } >"$settings"
-printf '%s' '{\rtf1\ansi\deff0{\fonttbl{\f0 DejaVu Sans;}}\f0\fs22\lang1033 Hello world\par' \
+printf '%s' '{\rtf1\ansi\deff0{\fonttbl{\f0 DejaVu Sans;}}\f0\fs22\lang1033 Hello world\par ' \
   'Second line\page Page two\page {\*\bkmkstart target}Target{\*\bkmkend target} on page three\par}' \
   >"$work/source.rtf"
 setxkbmap us
@@ -49,7 +49,14 @@ opens() {
   shown="$(dialog "$2")"
   [ -n "$shown" ] || { fail "$1 did not open $2"; return 1; }
 }
-caret_on_page() { last_view | grep -q "caret on page $1"; }
+# lands_on_page_3 <what>: a letter typed where the caret went stands on page
+# three; Ctrl+Z takes it back before the next step.
+lands_on_page_3() {
+  xdotool type --delay 60 'Z'
+  save "$1"
+  expect_rtf 'Page two.*Z' "$1 went to page 3"
+  keys ctrl+z
+}
 
 keys x BackSpace
 save "the start"
@@ -62,21 +69,23 @@ bookmark_link() {
   keys Return
   sleep 0.5
 }
-twice "link to a bookmark" bookmark_link expect_rtf 'HYPERLINK[^}]*target'
+twice "link to a bookmark" bookmark_link expect_rtf 'HYPERLINK[^}]*target' "a link to the bookmark"
 keys ctrl+Home
 read -r link_x link_y <<<"$(page_at 110 104)"
 xdotool mousemove "$link_x" "$link_y" keydown ctrl click 1 keyup ctrl
-wait_until 'caret_on_page 3' || fail "Ctrl+click on the link did not go to page 3: $(last_view)"
+sleep 1
 shot link-followed
+lands_on_page_3 "Ctrl+click on the link"
 
 keys ctrl+Home
 opens ctrl+g "Go To" && {
   xdotool type --delay 60 '3'
   shot go-to-window
   keys Return
-  wait_until 'caret_on_page 3' || fail "Go To 3 did not go to page 3: $(last_view)"
+  sleep 0.5
   shot go-to-page-3
   keys Escape
+  lands_on_page_3 "Go To 3"
 }
 
 page_field() {
@@ -89,7 +98,7 @@ page_field() {
   keys Return
   sleep 0.5
 }
-twice "PAGE field" page_field expect_rtf '\\fldinst[^}]*PAGE'
+twice "PAGE field" page_field expect_rtf '\\fldinst[^}]*PAGE' "a PAGE field"
 
 long_date() {
   keys ctrl+End
@@ -99,7 +108,8 @@ long_date() {
   keys Return
   sleep 0.5
 }
-twice "long date" long_date expect_rtf '20[0-9][0-9][^0-9]*\\par\s*\}\s*$'
+twice "long date" long_date expect_rtf 'three.*(Mon|Tues|Wednes|Thurs|Fri|Satur|Sun)day' \
+  "a long date at the end"
 
 title() {
   opens ctrl+alt+p "Document Properties" || return
@@ -108,7 +118,7 @@ title() {
   keys Return
   sleep 0.5
 }
-twice "title" title expect_rtf '\\title Quarterly report'
+twice "title" title expect_rtf '\\title Quarterly report' "the title"
 shot references-document
 
 if [ "$failures" -eq 0 ]; then echo "all reference dialog checks passed"; else cat "$work/log"; exit 1; fi
