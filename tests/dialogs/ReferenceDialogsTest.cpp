@@ -402,13 +402,7 @@ TEST(DateTimeDialogTest, TheFormatEditorRefusesAnEmptyFormatAndShowsTheLegends) 
 // with the weekday) date: at a pinned moment they read as python3-icu, an
 // independent binding of ICU, writes them.
 TEST(DateTimeDialogTest, TheSystemDatesMatchIcuAtAPinnedMoment) {
-  std::string python;
-  for (const char* candidate : {"/usr/bin/python3", "python3"}) {
-    if (qm::testing::CommandOutput(std::string(candidate) + " -c 'import icu' 2>/dev/null")) {
-      python = candidate;
-      break;
-    }
-  }
+  const std::string python = qm::testing::PythonWithIcu();
   if (python.empty()) SKIP_WITHOUT_TOOL() << "python3-icu is not installed";
   constexpr double kMoment = 46086.58829861111;  // 5 March 2026, 14:07:09
   qm::testing::TTempFolder folder;

@@ -16,13 +16,8 @@ xvfb_tools="xdotool setxkbmap"
 # Command, key count, key (modifiers 6 = Ctrl+Alt, then the key), 32-bit
 # little-endian: 3630 Ctrl+Alt+F, 4540 Ctrl+Alt+L, 3520 Ctrl+Alt+D and
 # 240 Ctrl+Alt+P.
-settings="$HOME/Documents/Quilmere/Quilmere.ini"
-mkdir -p "$(dirname "$settings")"
-{
-  printf '[General]\n'
-  printf 'HotKeyOverridesEx=%s%s%s%s\n' 2E0E00000100000006460000 BC11000001000000064C0000 \
-    C00D00000100000006440000 F00000000100000006500000
-} >"$settings"
+hot_key_overrides 2E0E00000100000006460000 BC11000001000000064C0000 C00D00000100000006440000 \
+  F00000000100000006500000
 printf '%s' '{\rtf1\ansi\deff0{\fonttbl{\f0 DejaVu Sans;}}\f0\fs22\lang1033 Hello world\par ' \
   'Second line\page Page two\page {\*\bkmkstart target}Target{\*\bkmkend target} on page three\par}' \
   >"$work/source.rtf"
