@@ -10,8 +10,16 @@
 #include "dialogs/DocumentMapPanel.h"
 #include "dialogs/DropCapDialog.h"
 #include "dialogs/FactorySettingsDialog.h"
+#include "dialogs/DateTimeDialog.h"
+#include "dialogs/DefaultLanguageDialog.h"
+#include "dialogs/DocPropertiesDialog.h"
+#include "dialogs/DocumentMapPanel.h"
+#include "dialogs/DropCapDialog.h"
+#include "dialogs/FieldDialog.h"
 #include "dialogs/FontDialog.h"
+#include "dialogs/GoToWindow.h"
 #include "dialogs/HorizLineDialog.h"
+#include "dialogs/HyperlinkDialog.h"
 #include "dialogs/HyphenationDialogs.h"
 #include "dialogs/InstallToDialog.h"
 #include "dialogs/KeyboardLayoutDialog.h"
@@ -89,6 +97,11 @@ void InstallDialogs() {
   InstallClipLibraryOptionsDialog();
   InstallInstallToDialog();
   InstallTableDialogs();
+  InstallDocPropertiesDialog();
+  InstallFieldDialog();
+  InstallGoToWindow();
+  InstallHyperlinkDialog();
+  InstallDateTimeDialog();
 }
 
 }  // namespace qm

@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "core/AttrAccess.h"
 #include "core/Errors.h"
@@ -215,6 +216,14 @@ const THeaderFooterServices& HeaderFooterServices() { return MutableHeaderFooter
 
 void SetHeaderFooterServices(THeaderFooterServices services) {
   MutableHeaderFooterServices() = std::move(services);
+}
+
+void AddNavigationWindowCloser(std::function<void()> closer) {
+  static std::vector<std::function<void()>> closers;
+  closers.push_back(std::move(closer));
+  MutableHeaderFooterServices().closeNavigationWindows = [] {
+    for (const auto& close : closers) close();
+  };
 }
 
 TPageNumberSettings& PageNumberSettings() { return ProgramState().Part<TPageNumberSettings>(); }

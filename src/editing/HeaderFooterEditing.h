@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "core/Formats.h"
@@ -61,6 +62,9 @@ struct THeaderFooterServices {
 };
 const THeaderFooterServices& HeaderFooterServices();
 void SetHeaderFooterServices(THeaderFooterServices services);
+// Adds a window to those that entering header and footer editing closes:
+// closeNavigationWindows then runs every closer added, in order.
+void AddNavigationWindowCloser(std::function<void()> closer);
 
 // Lets the dispatcher and the view ask for the edited header's section and
 // leave header and footer editing.

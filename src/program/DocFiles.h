@@ -44,6 +44,7 @@ struct TDocFileState final : TDocAttachment {
   bool restored = false;      // restored from a safe copy, not yet saved
   bool openedAsCopy = false;  // the file was in use when it was opened
   bool userReadOnly = false;  // read-only by the user's request
+  bool propertiesOffered = false;  // saving has offered the properties once
 };
 
 // The state of the document, made on first use; it goes with the document.

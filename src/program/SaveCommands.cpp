@@ -174,11 +174,25 @@ bool MoveDocumentFile(TDoc& document, const std::u16string& target) {
 const TSaveServices& SaveServices() { return Services(); }
 void SetSaveServices(TSaveServices services) { Services() = std::move(services); }
 
+bool OfferDocProperties(TDoc& document, bool always) {
+  constexpr std::int32_t kOfferPropertiesOnSaving = 4;
+  const auto& dialog = Services().editDocProperties;
+  if (!dialog || !(GetConfigMan().Options().loadSave.flags & kOfferPropertiesOnSaving) ||
+      document.Format >= kFormatTXT)
+    return true;
+  TDocFileState& state = FileStateOf(document);
+  if (!always && state.propertiesOffered) return true;
+  if (document.Props.Title.empty()) document.Props.Title = document.SuggestTitle(u"", true);
+  state.propertiesOffered = true;
+  return dialog(document.Props);
+}
+
 TSaveResult SaveDocumentAs(TDoc& document, const std::u16string& fileName, bool ask) {
   std::u16string name = fileName;
   std::int32_t format = CanWriteFormat(document.Format) ? document.Format : DefaultSaveFormat();
   bool move = false;
   if (ask) {
+    if (!OfferDocProperties(document, true)) return kSaveCancelled;
     const auto& choose = Services().chooseSaveName;
     const TDocFileState& state = FileStateOf(document);
     TSaveDialogRequest request;
@@ -253,6 +267,7 @@ TSaveResult SaveDocument(TDoc& document) {
   }
   if (document.Flag(kFlagNeverSaved) || state.restored || InTemporaryFolder(document.FileName))
     return SaveDocumentAs(document, document.FileName, true);
+  if (!OfferDocProperties(document, false)) return kSaveCancelled;
   if (CheckSaveFormat(document, nullptr, document.Format))
     return SaveDocumentAs(document, WithExtension(document.FileName, DefaultSaveFormat()), true);
   if (!MakeBackup(&document, {}, 0)) return kSaveCancelled;

@@ -15,6 +15,7 @@
 namespace qm {
 
 class TDoc;
+struct TDocProps;
 
 enum TSaveResult : std::uint8_t { kSaved = 0, kSaveCancelled = 1, kSaveFailed = 2 };
 
@@ -47,10 +48,19 @@ struct TSaveServices {
   std::function<std::int32_t()> defaultSaveFormat;
   // The window captions and the document bar changed. Empty: nothing.
   std::function<void(TDoc& document)> captionsChanged;
+  // The Document Properties dialog on a record; true on OK. Empty: saving
+  // offers nothing, and the properties command is unavailable.
+  std::function<bool(TDocProps& props)> editDocProperties;
 };
 
 const TSaveServices& SaveServices();
 void SetSaveServices(TSaveServices services);
+
+// With the option to offer them on saving, lets the user edit the
+// properties of a document in a format that keeps them, once per document
+// unless `always`; an empty title first gets one from the text. False when
+// the user cancelled; true in every other case.
+bool OfferDocProperties(TDoc& document, bool always);
 
 // Save: the document's own file, or Save As where it has none it may write
 // (new, restored, read-only, a copy of a file in use, a format that cannot

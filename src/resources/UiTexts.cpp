@@ -1920,9 +1920,9 @@ constexpr std::array<TUiTextEntry, kUiTextCount> kUiTextTable = {{
     {kTxtDefaultDateFormatSelectedLanguage, 2318, "Default date format for the selected language"},
     {kTxtDefaultTimeFormatSelectedLanguage, 2319, "Default time format for the selected language"},
     {kTxtShortDateFormatWindowsRegional, 2320,
-     "\"Short Date\" format from the Windows Regional Settings"},
+     "\"Short Date\" format from the system's regional settings"},
     {kTxtLongDateFormatWindowsRegional, 2321,
-     "\"Long Date\" format from the Windows Regional Settings"},
+     "\"Long Date\" format from the system's regional settings"},
     {kTxtWantRestoreOriginalDateTime, 2322,
      "Do you want to restore the original date/time formats for the selected language?"},
     {kTxtPixelCount, 2323, "%d pixels"},
@@ -2115,6 +2115,32 @@ constexpr std::array<TUiTextEntry, kUiTextCount> kUiTextTable = {{
      "launch it, run the following executable file:\r\r%s"},
     {kTxtNonPortableCopyCannotInstalledFolder, 2644,
      "A non-portable copy cannot be installed to this folder."},
+    {kTxtDateFormatLegend, 2720,
+     "d\tDay of month as digits with no leading zero for single-digit days (e.g. \"2\", or \"27\").\n\n"
+     "dd\tDay of month as digits with leading zero for single-digit days (e.g. \"02\", or \"27\").\n\n"
+     "ddd\tDay of week as a three-letter abbreviation (e.g. \"Tue\", or \"Sat\").\n\n"
+     "dddd\tDay of week as its full name (e.g. \"Tuesday\", or \"Saturday\").\n\n"
+     "M\tMonth as digits with no leading zero for single-digit months (e.g. \"2\", or \"11\").\n\n"
+     "MM\tMonth as digits with leading zero for single-digit months (e.g. \"02\", or \"11\").\n\n"
+     "MMM\tMonth as a three-letter abbreviation (e.g. \"Feb\", or \"Nov\").\n\n"
+     "MMMM\tMonth as its full name (e.g. \"February\", or \"November\").\n\n"
+     "y\tYear as last two digits, but with no leading zero for years less than 10 (e.g. \"4\", or \"17\").\n\n"
+     "yy\tYear as last two digits, but with leading zero for years less than 10 (e.g. \"04\", or \"17\").\n\n"
+     "yyyy\tYear represented by full four digits (e.g. \"2008\", or \"2017\")."},
+    {kTxtTimeFormatLegend, 2721,
+     "h\tHours with no leading zero for single-digit hours; 12-hour clock (e.g. \"2\", or \"11\").\n\n"
+     "hh\tHours with leading zero for single-digit hours; 12-hour clock (e.g. \"02\", or \"11\").\n\n"
+     "H\tHours with no leading zero for single-digit hours; 24-hour clock (e.g. \"2\", or \"23\").\n\n"
+     "HH\tHours with leading zero for single-digit hours; 24-hour clock (e.g. \"02\", or \"23\").\n\n"
+     "m\tMinutes with no leading zero for single-digit minutes (e.g. \"7\", or \"42\").\n\n"
+     "mm\tMinutes with leading zero for single-digit minutes (e.g. \"07\", or \"42\").\n\n"
+     "s\tSeconds with no leading zero for single-digit seconds (e.g. \"5\", or \"35\").\n\n"
+     "ss\tSeconds with leading zero for single-digit seconds (e.g. \"05\", or \"35\").\n\n"
+     "t\tOne character time marker, such as A or P.\n\n"
+     "tt\tMulticharacter time marker, such as AM or PM.\n\n"
+     "Note that the elements must be in uppercase or lowercase as shown.\n\nCharacters that are "
+     "enclosed in single quotation marks will appear in the same location and unchanged in the "
+     "final date/time string."},
 }};
 
 namespace {

@@ -1520,6 +1520,8 @@ enum TUiText : std::uint16_t {
   kTxtNonPortableCloneNote,
   kTxtPortableCopySuccessfullyInstalled,
   kTxtNonPortableCopyCannotInstalledFolder,
+  kTxtDateFormatLegend,
+  kTxtTimeFormatLegend,
   kUiTextCount
 };
 
@@ -1530,7 +1532,7 @@ struct TUiTextEntry {
 };
 
 inline constexpr std::uint16_t kFirstUiTextId = 100;
-inline constexpr std::uint16_t kLastUiTextId = 2644;
+inline constexpr std::uint16_t kLastUiTextId = 2721;
 
 // Entry i is slot i; ids ascend strictly.
 extern const std::array<TUiTextEntry, kUiTextCount> kUiTextTable;

@@ -306,13 +306,7 @@ class TableCollationTest : public TableSortTest,
                            public ::testing::WithParamInterface<platform::Lcid> {};
 
 TEST_P(TableCollationTest, TextKeysFollowTheLocalesCollation) {
-  std::string python;
-  for (const char* candidate : {"/usr/bin/python3", "python3"}) {
-    if (qm::testing::CommandOutput(std::string(candidate) + " -c 'import icu' 2>/dev/null")) {
-      python = candidate;
-      break;
-    }
-  }
+  const std::string python = qm::testing::PythonWithIcu();
   if (python.empty()) SKIP_WITHOUT_TOOL() << "python3-icu is not installed";
   const std::vector<std::u16string_view> words = {
       u"zebra", u"\u00E9clair", u"Apple", u"-x", u"10",      u"eclair", u"B", u"\u00E4rger",

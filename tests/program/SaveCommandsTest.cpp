@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include "core/containers/ZipReader.h"
+#include "core/settings/ConfigMan.h"
+#include "document/Document.h"
 #include "formats/Dispatch.h"
 #include "formats/FormatResult.h"
 #include "program/DocFiles.h"
@@ -177,6 +179,40 @@ TEST_F(SaveCommandsTest, AnArchiveHoldsTheCurrentStateUnderTheDocumentsOwnNames)
   EXPECT_EQ(*savedBytes, ReadFileBytes(folder_ / "docs" / "saved.rtf"));
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "temp"), {}), 1)
       << "only the emptied folder of the temporary copy is left";
+}
+
+TEST_F(SaveCommandsTest, SavingOffersThePropertiesOncePerDocumentAndTheyComeBackExactly) {
+  GetConfigMan().Options().loadSave.flags |= 4;  // "Offer document properties on saving"
+  std::vector<std::u16string> offeredTitles;
+  bool cancel = false;
+  TSaveServices services = SaveServices();
+  services.editDocProperties = [&](TDocProps& props) {
+    offeredTitles.push_back(props.Title);
+    if (cancel) return false;
+    props.Subject = u"Grüße aus 東京 " + std::u16string(2048 - 13, u'ė');
+    return true;
+  };
+  SetSaveServices(std::move(services));
+  TDoc& document = Open(Rtf("offer.rtf", "A first sentence. And more."));
+  document.SetModified(true);
+  ASSERT_EQ(SaveDocument(document), kSaved);
+  document.SetModified(true);
+  ASSERT_EQ(SaveDocument(document), kSaved);
+  ASSERT_EQ(offeredTitles.size(), 1u) << "asked once per document";
+  EXPECT_EQ(offeredTitles[0], u"A first sentence") << "an empty title is proposed from the text";
+  const TDocProps saved = document.Props;
+  ASSERT_EQ(saved.Subject.size(), 2048u);
+  const std::u16string file = document.FileName;
+  DocDispatcher().DocClosed(document);
+  TDoc& reopened = Open(file);
+  EXPECT_EQ(reopened.Props.Title, saved.Title);
+  EXPECT_EQ(reopened.Props.Subject, saved.Subject) << "non-ASCII and 2,048 long";
+  cancel = true;
+  TDoc& other = Open(Rtf("other.rtf", "Other."));
+  other.SetModified(true);
+  EXPECT_EQ(SaveDocument(other), kSaveCancelled) << "a cancelled offer cancels the save";
+  EXPECT_EQ(offeredTitles.size(), 2u);
+  GetConfigMan().Options().loadSave.flags &= ~4;
 }
 
 }  // namespace

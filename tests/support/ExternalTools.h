@@ -38,6 +38,15 @@ inline bool HaveCommand(const std::string& name) {
   return CommandOutput("command -v " + name + " >/dev/null 2>&1").has_value();
 }
 
+// The Python that can import python3-icu, an independent binding of ICU;
+// empty when none can.
+inline std::string PythonWithIcu() {
+  for (const char* candidate : {"/usr/bin/python3", "python3"}) {
+    if (CommandOutput(std::string(candidate) + " -c 'import icu' 2>/dev/null")) return candidate;
+  }
+  return {};
+}
+
 // A path quoted for the shell.
 inline std::string ShellQuoted(const std::filesystem::path& path) {
   std::string quoted = "'";

@@ -178,6 +178,10 @@ bool TLangDateTimeFormatInfo::IsModified() const {
   return defaultDate != builtinDate || defaultTime != builtin.dateCount;
 }
 
+void TDateTimeFormatInfo::Forget(platform::LangId language) {
+  std::erase_if(records_, [language](const auto& record) { return record->language == language; });
+}
+
 TLangDateTimeFormatInfo& TDateTimeFormatInfo::ForLanguage(platform::LangId language) {
   for (const auto& record : records_)
     if (record->language == language) return *record;

@@ -68,6 +68,8 @@ class TDateTimeFormatInfo {
   TLangDateTimeFormatInfo& ForLanguage(platform::LangId language);
   void Assign(const TDateTimeFormatInfo& other);
   void Clear() { records_.clear(); }
+  // Drops the language's record: its built-in formats and defaults return.
+  void Forget(platform::LangId language);
 
   // "Count" and the sections "DateTime\%d" of the current section's store.
   void Load(TSettingsStorage& store);

@@ -10,6 +10,7 @@
 #include "ui/commands/ListsPanelCommands.h"
 #include "ui/commands/ObjectCommands.h"
 #include "ui/commands/PopupListHook.h"
+#include "ui/commands/ReferenceDialogs.h"
 
 namespace qm {
 
@@ -70,6 +71,12 @@ bool FormattingDialogInstalled(TProgramTool tool) {
       return StyleTools().panelCommand.Present();
     case TProgramTool::kBookmarkListPopup:
       return StringListPopupInstalled();
+    case TProgramTool::kFieldDialog:
+    case TProgramTool::kHyperlinkDialog:
+    case TProgramTool::kGoToWindow:
+    case TProgramTool::kDateTimeDialog:
+    case TProgramTool::kPropertiesDialog:
+      return ReferenceDialogInstalled(tool);
     default:
       return false;
   }

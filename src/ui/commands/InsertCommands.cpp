@@ -22,6 +22,7 @@
 #include "ui/commands/DateTimeInsertCommands.h"
 #include "ui/commands/ObjectCommands.h"
 #include "ui/commands/PictureCommands.h"
+#include "ui/commands/ReferenceDialogs.h"
 #include "ui/commands/ValuedEditCommands.h"
 
 namespace qm {
@@ -146,6 +147,14 @@ bool RunInsertCommand(TDoc& doc, std::int32_t command) {
     case kCmdUpdateFields:
       UpdateFieldsOfSelection(doc);
       return true;
+    // The commands of the field, date, hyperlink and Go To dialogs.
+    case 3520:
+    case 3630:
+    case 4500:
+    case 4540:
+    case 4541:
+    case 4930:
+      return RunReferenceDialogCommand(doc, command);
     default:
       return false;
   }

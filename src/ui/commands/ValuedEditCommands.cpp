@@ -9,6 +9,8 @@
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/CommandRoutines.h"
 #include "ui/commands/InsertCommands.h"
+#include "ui/commands/ListStyleCommands.h"
+#include "ui/commands/ReferenceDialogs.h"
 
 namespace qm {
 namespace {
@@ -47,8 +49,10 @@ void ExecuteValuedEditCommand(std::int32_t command, const TCommandValue& value) 
     case kValuedInsertPictures:
       InsertPictures(*target, value.text);
       break;
+    case kValuedGoTo:
+      if (!ReferenceDialogs().goTo.Call(value.number)) CommandToolMissing(command, "the Go To window");
+      break;
     default:
-      // The Go To window is not part of this version; its command is never offered.
       throw EInternalError("valued editing command " + std::to_string(command) +
                            " has no handler");
   }

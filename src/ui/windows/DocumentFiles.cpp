@@ -130,6 +130,8 @@ void InstallDocumentFileServices() {
     return DocDispatcher().FindOpenDoc(path, false) != nullptr;
   };
   documents.activeDocument = [] { return ActiveDocument(); };
+  // New documents name the user as their author.
+  documents.authorName = [] { return GetConfigMan().Options().general.userName; };
   SetDocumentServices(std::move(documents));
 
   TSaveServices saves;

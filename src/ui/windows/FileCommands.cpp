@@ -61,6 +61,7 @@
 #include "ui/commands/ControlBoardState.h"
 #include "ui/commands/FormattingDialogs.h"
 #include "ui/commands/ObjectCommands.h"
+#include "ui/commands/ReferenceDialogs.h"
 #include "ui/windows/BoardPanels.h"
 #include "ui/commands/TableObjectCommands.h"
 #include "ui/commands/ToolbarSets.h"
@@ -105,6 +106,7 @@ enum : std::int32_t {
   kCmdSaveAsWebPage = 230,
   kCmdSaveAsPdf = 232,
   kCmdSaveToBackups = 235,
+  kCmdDocumentProperties = 240,
   kCmdPageSettings = 260,
   kCmdPageOrientation = 265,
   kCmdMail = 300,
@@ -670,6 +672,9 @@ void ExecuteFileCommand(std::int32_t command) {
         }
         case kCmdPageOrientation:
           ChangePageOrientation(*target);
+          break;
+        case kCmdDocumentProperties:
+          EditDocumentProperties(*target);
           break;
         case kCmdMail:
         case kCmdMailZipped:
