@@ -6,6 +6,7 @@
 #include "dialogs/DefaultLanguageDialog.h"
 #include "dialogs/DocumentMapPanel.h"
 #include "dialogs/DropCapDialog.h"
+#include "dialogs/FindReplaceDialog.h"
 #include "dialogs/FontDialog.h"
 #include "dialogs/HorizLineDialog.h"
 #include "dialogs/HyphenationDialogs.h"
@@ -73,6 +74,7 @@ void InstallDialogs() {
   InstallDefaultLanguageDialog();
   InstallKeyboardLayoutServices();
   InstallTextConvDialog();
+  InstallFindReplaceWindow();
 }
 
 }  // namespace qm

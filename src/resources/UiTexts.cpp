@@ -2084,6 +2084,25 @@ constexpr std::array<TUiTextEntry, kUiTextCount> kUiTextTable = {{
     {kTxtUninstallationLeftItems, 2512,
      "Uninstallation is not complete. These files and folders were left in place:\r\r%s\r\rYou "
      "might need to remove them and the following folder manually:\r\r%s"},
+    {kTxtNoFontFormatSpecifiedSearch, 2760, "No font format specified to search for"},
+    {kTxtNoLanguageSpecifiedSearch, 2761, "No language specified to search for"},
+    {kTxtNoParagraphFormatSpecifiedSearch, 2762, "No paragraph format specified to search for"},
+    {kTxtNoStyleSpecifiedSearch, 2763, "No style specified to search for"},
+    {kTxtNoStyleSpecifiedApply, 2764, "No style specified to apply to found text"},
+    {kTxtBarNotAllowed, 2765, "'|' not allowed."},
+    {kTxtNameUsedByAnotherSavedSearch, 2766, "This name is already used by another saved search."},
+    {kTxtNoSavedSearchesAvailable, 2767, "No saved searches available. Save searches first."},
+    {kTxtBatchMustIncludeSearches, 2768, "A batch find & replace must include saved searches."},
+    {kTxtBatchNameExists, 2769, "A Batch Find & Replace with this name already exists."},
+    {kTxtRenameSearchTitle, 2770, "Rename Search"},
+    {kTxtEditBatchFindReplaceTitle, 2771, "Edit Batch Find & Replace"},
+    {kTxtFindWhatHeading, 2772, "Find what:"},
+    {kTxtReplaceWithHeading, 2773, "Replace with:"},
+    {kTxtSearchOptionsList, 2774, "Options: %s."},
+    {kTxtOptionWholeWords, 2775, "whole words"},
+    {kTxtOptionExactMatch, 2776, "exact match"},
+    {kTxtOptionUseWildcards, 2777, "use wildcards"},
+    {kTxtFindReplaceTitle, 2778, "Find/Replace"},
 }};
 
 namespace {

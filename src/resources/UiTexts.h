@@ -1504,6 +1504,25 @@ enum TUiText : std::uint16_t {
   kTxtInterruptedSavesRestored,
   kTxtInterruptedSavesBackupsKept,
   kTxtUninstallationLeftItems,
+  kTxtNoFontFormatSpecifiedSearch,
+  kTxtNoLanguageSpecifiedSearch,
+  kTxtNoParagraphFormatSpecifiedSearch,
+  kTxtNoStyleSpecifiedSearch,
+  kTxtNoStyleSpecifiedApply,
+  kTxtBarNotAllowed,
+  kTxtNameUsedByAnotherSavedSearch,
+  kTxtNoSavedSearchesAvailable,
+  kTxtBatchMustIncludeSearches,
+  kTxtBatchNameExists,
+  kTxtRenameSearchTitle,
+  kTxtEditBatchFindReplaceTitle,
+  kTxtFindWhatHeading,
+  kTxtReplaceWithHeading,
+  kTxtSearchOptionsList,
+  kTxtOptionWholeWords,
+  kTxtOptionExactMatch,
+  kTxtOptionUseWildcards,
+  kTxtFindReplaceTitle,
   kUiTextCount
 };
 
@@ -1514,7 +1533,7 @@ struct TUiTextEntry {
 };
 
 inline constexpr std::uint16_t kFirstUiTextId = 100;
-inline constexpr std::uint16_t kLastUiTextId = 2512;
+inline constexpr std::uint16_t kLastUiTextId = 2778;
 
 // Entry i is slot i; ids ascend strictly.
 extern const std::array<TUiTextEntry, kUiTextCount> kUiTextTable;

@@ -56,6 +56,7 @@
 #include "ui/commands/ContextToolbars.h"
 #include "ui/commands/DocumentBarCommands.h"
 #include "ui/commands/DocumentMapCommands.h"
+#include "ui/commands/FindCommands.h"
 #include "ui/commands/FormatPalette.h"
 #include "ui/commands/ControlBoardState.h"
 #include "ui/commands/FormattingDialogs.h"
@@ -208,7 +209,8 @@ class TDispatcherCommandContext final : public ICommandContext {
            FormatPaletteToolInstalled(tool) || FormattingDialogInstalled(tool) ||
            (tool == TProgramTool::kListFormatDialog && ListFormatDialogInstalled()) ||
            (tool == TProgramTool::kSectionsPanel && HasBoardPanelMaker(kPanelSections)) ||
-           (tool == TProgramTool::kDocumentMap && HasBoardPanelMaker(kPanelHeadings));
+           (tool == TProgramTool::kDocumentMap && HasBoardPanelMaker(kPanelHeadings)) ||
+           (tool == TProgramTool::kFindReplaceWindow && FindWindowInstalled());
   }
   // ---- Facts of the views and the main window ----
   void HideTypingPopups() override { qm::HideTypingPopups(); }
