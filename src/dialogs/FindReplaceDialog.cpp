@@ -498,43 +498,37 @@ void TFindReplaceForm::UpdateScopeLabel() {
   scope_->setText(text);
 }
 
-void TFindReplaceForm::FindNext() {
+void TFindReplaceForm::RunCommand(const std::function<void(TDoc&)>& command) {
   TDoc* document = Document();
+  // A search still running makes every button inert.
   if (search_.busy || !document) return;
   TakeTexts();
   search_.busy = true;
-  search_.FindNext(*document);
+  command(*document);
   AfterCommand();
+}
+
+void TFindReplaceForm::FindNext() {
+  RunCommand([this](TDoc& document) { search_.FindNext(document); });
 }
 
 void TFindReplaceForm::Replace() {
-  TDoc* document = Document();
-  if (search_.busy || !document) return;
-  TakeTexts();
-  search_.busy = true;
-  search_.Replace(*document, false);
-  AfterCommand();
+  RunCommand([this](TDoc& document) { search_.Replace(document, false); });
 }
 
 void TFindReplaceForm::ReplaceAll() {
-  TDoc* document = Document();
-  if (search_.busy || !document) return;
-  TakeTexts();
-  search_.busy = true;
-  std::int32_t count = 0;
-  search_.SelectOrReplaceAll(*document, true, false, count);
-  qCDebug(lcFindWindow) << "find window replaced" << count << "occurrence(s)";
-  AfterCommand();
+  RunCommand([this](TDoc& document) {
+    std::int32_t count = 0;
+    search_.SelectOrReplaceAll(document, true, false, count);
+    qCDebug(lcFindWindow) << "find window replaced" << count << "occurrence(s)";
+  });
 }
 
 void TFindReplaceForm::FindAndSelectAll() {
-  TDoc* document = Document();
-  if (search_.busy || !document) return;
-  TakeTexts();
-  search_.busy = true;
-  std::int32_t count = 0;
-  search_.SelectOrReplaceAll(*document, false, false, count);
-  AfterCommand();
+  RunCommand([this](TDoc& document) {
+    std::int32_t count = 0;
+    search_.SelectOrReplaceAll(document, false, false, count);
+  });
 }
 
 void TFindReplaceForm::ShowFindDialog(int page, TDoc* document) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "language/SearchCommands.h"
@@ -68,6 +69,8 @@ class TFindReplaceForm final : public TFloatingNonModalForm {
   void ControlChange(QObject* control);
   void ReplaceTabs(QComboBox& box);
   void FillHistory(QComboBox& box, const std::vector<std::u16string>& history);
+  // Runs a search command on the target document with the boxes' texts.
+  void RunCommand(const std::function<void(TDoc&)>& command);
   void AfterCommand();
   void UpdateScopeLabel();
   TDoc* Document() const;

@@ -42,6 +42,17 @@ QPushButton* SavedButton(QWidget* owner, const char* name, const char* caption, 
   return button;
 }
 
+QListWidget* LabelledList(QWidget* owner, const char* name, const char* caption, int top,
+                          int height) {
+  auto* list = new QListWidget(owner);
+  list->setObjectName(QString::fromUtf8(name));
+  auto* label = new QLabel(QString::fromUtf8(caption), owner);
+  label->setBuddy(list);
+  label->setGeometry(SavedScale(8), SavedScale(top), SavedScale(220), SavedScale(16));
+  list->setGeometry(SavedScale(8), SavedScale(top + 16), SavedScale(220), SavedScale(height));
+  return list;
+}
+
 // The trimmed name the user typed, asked until it passes the check.
 bool AskSavedName(const std::string& caption, std::u16string& name,
                     const std::function<std::string(std::u16string_view)>& refusal) {
@@ -65,12 +76,7 @@ TEditSavedSearchForm::TEditSavedSearchForm(int mode, QWidget* parent)
   SetHelpTopic(kSavedSearchesHelpTopic);
   setWindowTitle(QString::fromStdString(
       UiText(mode == kEditSavedSearchesMode ? kTxtEditSavedSearches : kTxtChooseSavedSearch)));
-  list_ = new QListWidget(this);
-  list_->setObjectName(QStringLiteral("LstBx"));
-  auto* listLabel = new QLabel(QStringLiteral("Saved &searches:"), this);
-  listLabel->setBuddy(list_);
-  listLabel->setGeometry(SavedScale(8), SavedScale(8), SavedScale(220), SavedScale(16));
-  list_->setGeometry(SavedScale(8), SavedScale(24), SavedScale(220), SavedScale(120));
+  list_ = LabelledList(this, "LstBx", "Saved &searches:", 8, 120);
   auto* memoLabel = new QLabel(QStringLiteral("Description:"), this);
   memoLabel->setGeometry(SavedScale(8), SavedScale(150), SavedScale(220), SavedScale(16));
   memo_ = new QPlainTextEdit(this);
@@ -152,19 +158,9 @@ TBFRForm::TBFRForm(const std::u16string& batchName, int item, QWidget* parent)
   SetHelpTopic(kBatchHelpTopic);
   setWindowTitle(QString::fromStdString(UiText(kTxtEditBatchFindReplaceTitle)));
   SavedSearches();
-  batches_ = new QListWidget(this);
-  batches_->setObjectName(QStringLiteral("LstBx"));
-  auto* batchesLabel = new QLabel(QStringLiteral("&Batch Find && Replace:"), this);
-  batchesLabel->setBuddy(batches_);
-  batchesLabel->setGeometry(SavedScale(8), SavedScale(8), SavedScale(220), SavedScale(16));
-  batches_->setGeometry(SavedScale(8), SavedScale(24), SavedScale(220), SavedScale(116));
-  items_ = new QListWidget(this);
-  items_->setObjectName(QStringLiteral("LstBx2"));
+  batches_ = LabelledList(this, "LstBx", "&Batch Find && Replace:", 8, 116);
+  items_ = LabelledList(this, "LstBx2", "&Included saved searches:", 148, 116);
   items_->setMouseTracking(true);
-  auto* itemsLabel = new QLabel(QStringLiteral("&Included saved searches:"), this);
-  itemsLabel->setBuddy(items_);
-  itemsLabel->setGeometry(SavedScale(8), SavedScale(148), SavedScale(220), SavedScale(16));
-  items_->setGeometry(SavedScale(8), SavedScale(164), SavedScale(220), SavedScale(116));
   newBatch_ = SavedButton(this, "NewBtn", "&New...", SavedScale(236), SavedScale(24));
   renameBatch_ = SavedButton(this, "RenBtn", "&Rename...", SavedScale(236), SavedScale(52));
   duplicateBatch_ = SavedButton(this, "DupBtn", "Du&plicate As...", SavedScale(236), SavedScale(80));

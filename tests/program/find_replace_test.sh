@@ -2,18 +2,17 @@
 # The Find/Replace window in the real program under Xvfb with a window
 # manager: Ctrl+H opens it on the Replace page, a word typed into Find what
 # and its replacement into Replace with, Replace All replaces every
-# occurrence in a corpus document (the text on the screen changes), and
-# one Ctrl+Z brings the text back as it was. Screenshots are left to be
-# looked at.
+# occurrence in a corpus document, and one Ctrl+Z brings the document back
+# to its state as opened (nothing to save, the file untouched). Screenshots
+# are left to be looked at.
 # Usage: find_replace_test.sh <program> <rtf> [folder for the screenshots]
 set -u
-xvfb_tools="xdotool setxkbmap import compare convert"
+xvfb_tools="xdotool setxkbmap"
 . "$(dirname "$0")/desktop_session.sh"
 setxkbmap us
 
 open_copy "$source" replace.rtf
 press key ctrl+Home
-text_area start
 
 xdotool key ctrl+h
 wait_for "find window shown on page 1" 0 || fail "Ctrl+H did not show the window's Replace page"
@@ -42,15 +41,27 @@ wait_for "find window hidden" 0 || fail "Esc did not close the window"
 xdotool windowfocus --sync "$window" 2>/dev/null
 sleep 0.3
 press key ctrl+Home
-changed_from start "Replace All"
 shot find-replace-replaced
 
+# One Ctrl+Z takes the document back to its state as opened: ending the
+# program asks nothing, and the file is as it was copied.
 xdotool key ctrl+z
 sleep 0.8
-press key ctrl+Home
-back_to start "one Ctrl+Z"
 shot find-replace-undone
-end_not_saving
+kill -TERM "$program_pid"
+asked=0
+for _ in $(seq 1 200); do
+  grep -qF "has been modified. Save changes?" "$work/log" && { asked=1; break; }
+  kill -0 "$program_pid" 2>/dev/null || break
+  sleep 0.05
+done
+if [ "$asked" -eq 1 ]; then
+  fail "after one Ctrl+Z the document still counts as changed"
+  sleep 0.3
+  xdotool key n
+fi
+for _ in $(seq 1 200); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.05; done
+cmp -s "$source" "$document" || fail "the document's file changed"
 
 if [ "$failures" -eq 0 ]; then
   echo "all find and replace checks passed ($replaced replaced)"

@@ -36,11 +36,7 @@ std::string Names(const TSavedSearchList& searches) {
   return names;
 }
 
-class SavedSearchesTest : public ::testing::Test {
- protected:
-  TRuleWorld w_;
-  testing::TScriptedUserInterfaceScope ui_;
-};
+class SavedSearchesTest : public ::testing::Test {};
 
 TEST_F(SavedSearchesTest, SearchesWithFormatsReadBackAsTheyWereStored) {
   TSavedSearch bold = Search(u"Bold cats", u"cat", u"dog", kSavedExact);
@@ -124,37 +120,41 @@ TEST_F(SavedSearchesTest, TheDescriptionNamesTextsFormatsAndOptions) {
 }
 
 TEST_F(SavedSearchesTest, ABatchRunsOverEachDocumentAsOneUndoStep) {
-  testing::TFakeClipboardScope clipboard;
+  TRuleWorld w;
+  TRuleWorld other;
+  testing::TScriptedUserInterfaceScope ui;
   InstallEditingWorkers();
   GetConfigMan().Options().general.savedSearches =
       SavedSearchesToRtf({Search(u"cats", u"cat", u"dog"), Search(u"dogs", u"dog", u"wolf")});
-  w_.Text({u"cat and cat"});
-  TRuleWorld other;
+  w.Text({u"cat and cat"});
   other.Text({u"a cat"});
-  const std::string before = w_.Dump();
+  const std::string before = w.Dump();
   const std::string otherBefore = other.Dump();
   TFindReplace search;
   search.findWhat = u"kept";
-  const TBatchRun run = RunBatch(search, u"Pets|cats|dogs", {&w_.doc, &other.doc});
+  const TBatchRun run = RunBatch(search, u"Pets|cats|dogs", {&w.doc, &other.doc});
   EXPECT_EQ(run.missing, u"");
   EXPECT_TRUE(run.completed);
   EXPECT_EQ(run.total, 6);
-  ASSERT_FALSE(ui_->asked.empty());
-  EXPECT_EQ(ui_->asked.back().text, "Search complete. Replaced 6 occurrence(s).");
-  EXPECT_EQ(PlainText(w_.doc, 0), "wolf and wolf");
+  ASSERT_FALSE(ui->asked.empty());
+  EXPECT_EQ(ui->asked.back().text, "Search complete. Replaced 6 occurrence(s).");
+  EXPECT_EQ(PlainText(w.doc, 0), "wolf and wolf");
   EXPECT_EQ(PlainText(other.doc, 0), "a wolf");
   EXPECT_EQ(search.findWhat, u"kept") << "the search being composed comes back";
-  w_.doc.Undo();
+  w.doc.Undo();
   other.doc.Undo();
-  EXPECT_EQ(w_.Dump(), before);
+  EXPECT_EQ(w.Dump(), before);
   EXPECT_EQ(other.Dump(), otherBefore);
 
-  const TBatchRun missing = RunBatch(search, u"Pets|cats|birds", {&w_.doc});
+  const TBatchRun missing = RunBatch(search, u"Pets|cats|birds", {&w.doc});
   EXPECT_FALSE(missing.completed);
   EXPECT_EQ(missing.missing, u"birds");
   EXPECT_EQ(missing.missingItem, 1);
-  EXPECT_EQ(ui_->asked.back().text, "No saved search named \"birds\".");
-  EXPECT_EQ(w_.Dump(), before) << "nothing ran";
+  EXPECT_EQ(ui->asked.back().text, "No saved search named \"birds\".");
+  EXPECT_EQ(w.Dump(), before) << "nothing ran";
+  // The two worlds' boxes are counted together: the first goes before the
+  // second checks that none is left.
+  w.doc.LayoutState.reset();
 }
 
 }  // namespace
