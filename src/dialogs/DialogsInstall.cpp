@@ -16,6 +16,7 @@
 #include "dialogs/DocumentMapPanel.h"
 #include "dialogs/DropCapDialog.h"
 #include "dialogs/FieldDialog.h"
+#include "dialogs/FindReplaceDialog.h"
 #include "dialogs/FontDialog.h"
 #include "dialogs/GoToWindow.h"
 #include "dialogs/HorizLineDialog.h"
@@ -102,6 +103,7 @@ void InstallDialogs() {
   InstallGoToWindow();
   InstallHyperlinkDialog();
   InstallDateTimeDialog();
+  InstallFindReplaceWindow();
 }
 
 }  // namespace qm

@@ -28,6 +28,7 @@
 #include "layout/SelectionQueries.h"
 #include "layout/StoryRanges.h"
 #include "ui/commands/CommandRoutines.h"
+#include "ui/commands/FindCommands.h"
 #include "ui/commands/FormattingDialogs.h"
 #include "ui/dialogs/ValueEdit.h"
 #include "ui/windows/ScreenUnits.h"
@@ -406,7 +407,8 @@ bool ExecParFormatDialog(TParFormat& format, std::uint8_t flags, std::uint32_t h
 }
 
 void ParagraphFormatVisit(TDoc& document, std::int32_t command) {
-  // The find window's formats are not reachable: its commands stay disabled.
+  // The find window edits its own formats through this dialog.
+  if (command != kParCommandFormat && FindTools().editFormat.Call(document, command)) return;
   Check(command == kParCommandFormat, "the paragraph dialog opened for the find window's format");
   if (IsFormatBrushCommand(command)) {
     TParFormat brush = FormatBrush().parFormat;

@@ -9,6 +9,7 @@
 #include "core/ProgramState.h"
 #include "core/TextLocalization.h"
 #include "core/UserInterface.h"
+#include "core/settings/ConfigMan.h"
 #include "document/Operations.h"
 #include "document/Paragraph.h"
 #include "document/StateFlags.h"
@@ -232,6 +233,56 @@ void TFindReplace::AddToHistory(std::vector<std::u16string>& history,
   }
 }
 
+std::uint8_t TFindReplace::OptionBits() const {
+  return static_cast<std::uint8_t>(otherOptionBits_ | (options.exact ? 1 : 0) |
+                                   (options.wholeWords ? 2 : 0) | (options.backward ? 4 : 0) |
+                                   (options.wildcards ? 8 : 0));
+}
+
+void TFindReplace::SetOptionBits(std::uint8_t bits) {
+  options.exact = (bits & 1) != 0;
+  options.wholeWords = (bits & 2) != 0;
+  options.backward = (bits & 4) != 0;
+  options.wildcards = (bits & 8) != 0;
+  otherOptionBits_ = static_cast<std::uint8_t>(bits & ~0x0F);
+}
+
+TFindReplace& ProgramFindReplace() { return ProgramState().Part<TFindReplace>(); }
+
+void LoadFindReplaceSettings(TFindReplace& search) {
+  const TGlobalDynamicOptions& settings = GetConfigMan().Options();
+  search.SetOptionBits(static_cast<std::uint8_t>(settings.misc.findTextFlags));
+  search.moreShown = settings.misc.findWindowSize != 0;
+  search.findHistory = settings.misc.findHistory;
+  search.replaceHistory = settings.misc.replaceHistory;
+  search.historySize = settings.general.historyLength;
+}
+
+void StoreFindReplaceSettings(const TFindReplace& search) {
+  TMiscOptions& misc = GetConfigMan().Options().misc;
+  misc.findTextFlags = search.OptionBits();
+  misc.findWindowSize = search.moreShown ? 1 : 0;
+  misc.findHistory = search.findHistory;
+  misc.replaceHistory = search.replaceHistory;
+}
+
+std::optional<std::u16string> ProposedFindWhat(TDoc& document, bool wildcards) {
+  constexpr std::int32_t kMaxProposedChars = 1024;
+  if (!document.SelectedShapes.empty()) return std::nullopt;
+  if (HasSelection(document)) {
+    if (document.Selection.Count() != 1) return std::nullopt;
+    const TDocRange range = document.Selection.Range(0);
+    if (range.start.paragraph != range.end.paragraph ||
+        range.end.offset - range.start.offset > kMaxProposedChars) {
+      return std::nullopt;
+    }
+    return LiteralFindPattern(FragmentText(document, range, 0), wildcards);
+  }
+  const TParSpan word = WordAt(document, document.Caret);
+  if (word.count <= 0) return std::nullopt;
+  return LiteralFindPattern(RangeText(document, word, 0), wildcards);
+}
+
 // ---- Scope ----------------------------------------------------------------------
 
 bool TFindReplace::SelectionBySearch(const TDoc& document) const {
@@ -258,7 +309,7 @@ void TFindReplace::UpdateSearchScope(TDoc& document) {
     } else {
       const std::u16string text = FragmentText(document, first, 0);
       const bool small = text.size() < 128 && CountWords(text) < 6;
-      const std::u16string asPattern = options.wildcards ? EscapeForPattern(text) : text;
+      const std::u16string asPattern = LiteralFindPattern(text, options.wildcards);
       mode = small || asPattern == findWhat ? kSearchWholeDocument : kSearchSelection;
     }
     if (mode == kSearchSelection) {

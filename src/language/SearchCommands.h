@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,8 @@ class TFindReplace {
   TSearchOptions options;
   TFindFormat findFormat;
   TFindFormat replaceFormat;
-  bool findFormatChecked = false;  // "For&mat"
+  bool findFormatChecked = false;     // "For&mat"
+  bool replaceFormatChecked = false;  // "Forma&t"
   bool moreShown = false;
   std::vector<std::u16string> findHistory;
   std::vector<std::u16string> replaceHistory;
@@ -77,6 +79,11 @@ class TFindReplace {
   void Replace(TDoc& document, bool findOnly);
   // False when Esc ended the run; `count` receives the occurrences.
   bool SelectOrReplaceAll(TDoc& document, bool replace, bool quiet, std::int32_t& count);
+
+  // The options as the settings keep them: bit 0 Exact match, bit 1 Whole
+  // words, bit 2 backward, bit 3 Use wildcards; other bits are kept as read.
+  std::uint8_t OptionBits() const;
+  void SetOptionBits(std::uint8_t bits);
 
   void UpdateSearchScope(TDoc& document);
   void AddToHistory(std::vector<std::u16string>& history, const std::u16string& text) const;
@@ -100,6 +107,7 @@ class TFindReplace {
   bool SelectionBySearch(const TDoc& document) const;
   void NoteSearchSelection(TDoc& document);
 
+  std::uint8_t otherOptionBits_ = 0;
   TFindPattern find_;
   TToken replacement_;
   std::int32_t searchSelectionDoc_ = -1;
@@ -109,5 +117,18 @@ class TFindReplace {
 
 // Closing the dialog ends every document's run of searches.
 void ResetFindStart(TDoc& document);
+
+// The program's one search, shared by the Find/Replace window and the find
+// panel.
+TFindReplace& ProgramFindReplace();
+// The options, the More flag and both histories from the settings, and back.
+void LoadFindReplaceSettings(TFindReplace& search);
+void StoreFindReplaceSettings(const TFindReplace& search);
+
+// What opening the search proposes as Find what: a selection inside one
+// paragraph of at most 1024 characters, else the word at the caret, as a
+// pattern that finds exactly that text. None with a shape selected, a longer
+// or wider selection, or no word.
+std::optional<std::u16string> ProposedFindWhat(TDoc& document, bool wildcards);
 
 }  // namespace qm

@@ -658,6 +658,24 @@ std::u16string EscapeForPattern(std::u16string_view text) {
   return escaped;
 }
 
+std::u16string SpecialCodeLetters(bool replacement) {
+  std::u16string letters;
+  for (const TSpecialCode& code : kSpecialCodes) {
+    if (replacement ? code.replace : code.find) letters.push_back(code.letter);
+  }
+  return letters;
+}
+
+std::u16string LiteralFindPattern(std::u16string_view text, bool wildcards) {
+  std::u16string doubled;
+  doubled.reserve(text.size());
+  for (const char16_t c : text) {
+    doubled.push_back(c);
+    if (c == u'^') doubled.push_back(u'^');
+  }
+  return wildcards ? EscapeForPattern(doubled) : doubled;
+}
+
 bool CompileFindPattern(std::u16string_view pattern, const TPatternOptions& options,
                         TFindPattern& out) {
   out.error.clear();

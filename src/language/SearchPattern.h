@@ -124,6 +124,10 @@ bool CompileFindPattern(std::u16string_view pattern, const TPatternOptions& opti
 bool CompileReplacePattern(std::u16string_view pattern, bool wildcards, const TFindPattern& find,
                            TToken& root, std::string& error);
 
+// The letters that may follow "^" in a find (or replacement) pattern, in
+// the order a menu of special codes lists them.
+std::u16string SpecialCodeLetters(bool replacement);
+
 // A code that counts as part of a word for Whole words: the letter and
 // digit classes, or an alphanumeric character.
 bool IsWordSearchCode(char16_t code);
@@ -131,5 +135,9 @@ bool IsWordSearchCode(char16_t code);
 // The text with every wildcard character escaped by "\", so that it finds
 // itself with Use wildcards on.
 std::u16string EscapeForPattern(std::u16string_view text);
+// The text as a Find what pattern that finds exactly that text: "^" starts a
+// special code in both modes and is doubled always, the wildcard characters
+// are escaped with Use wildcards on.
+std::u16string LiteralFindPattern(std::u16string_view text, bool wildcards);
 
 }  // namespace qm

@@ -2141,6 +2141,25 @@ constexpr std::array<TUiTextEntry, kUiTextCount> kUiTextTable = {{
      "Note that the elements must be in uppercase or lowercase as shown.\n\nCharacters that are "
      "enclosed in single quotation marks will appear in the same location and unchanged in the "
      "final date/time string."},
+    {kTxtNoFontFormatSpecifiedSearch, 2760, "No font format specified to search for"},
+    {kTxtNoLanguageSpecifiedSearch, 2761, "No language specified to search for"},
+    {kTxtNoParagraphFormatSpecifiedSearch, 2762, "No paragraph format specified to search for"},
+    {kTxtNoStyleSpecifiedSearch, 2763, "No style specified to search for"},
+    {kTxtNoStyleSpecifiedApply, 2764, "No style specified to apply to found text"},
+    {kTxtBarNotAllowed, 2765, "'|' not allowed."},
+    {kTxtNameUsedByAnotherSavedSearch, 2766, "This name is already used by another saved search."},
+    {kTxtNoSavedSearchesAvailable, 2767, "No saved searches available. Save searches first."},
+    {kTxtBatchMustIncludeSearches, 2768, "A batch find & replace must include saved searches."},
+    {kTxtBatchNameExists, 2769, "A Batch Find & Replace with this name already exists."},
+    {kTxtRenameSearchTitle, 2770, "Rename Search"},
+    {kTxtEditBatchFindReplaceTitle, 2771, "Edit Batch Find & Replace"},
+    {kTxtFindWhatHeading, 2772, "Find what:"},
+    {kTxtReplaceWithHeading, 2773, "Replace with:"},
+    {kTxtSearchOptionsList, 2774, "Options: %s."},
+    {kTxtOptionWholeWords, 2775, "whole words"},
+    {kTxtOptionExactMatch, 2776, "exact match"},
+    {kTxtOptionUseWildcards, 2777, "use wildcards"},
+    {kTxtFindReplaceTitle, 2778, "Find/Replace"},
 }};
 
 namespace {

@@ -1522,6 +1522,25 @@ enum TUiText : std::uint16_t {
   kTxtNonPortableCopyCannotInstalledFolder,
   kTxtDateFormatLegend,
   kTxtTimeFormatLegend,
+  kTxtNoFontFormatSpecifiedSearch,
+  kTxtNoLanguageSpecifiedSearch,
+  kTxtNoParagraphFormatSpecifiedSearch,
+  kTxtNoStyleSpecifiedSearch,
+  kTxtNoStyleSpecifiedApply,
+  kTxtBarNotAllowed,
+  kTxtNameUsedByAnotherSavedSearch,
+  kTxtNoSavedSearchesAvailable,
+  kTxtBatchMustIncludeSearches,
+  kTxtBatchNameExists,
+  kTxtRenameSearchTitle,
+  kTxtEditBatchFindReplaceTitle,
+  kTxtFindWhatHeading,
+  kTxtReplaceWithHeading,
+  kTxtSearchOptionsList,
+  kTxtOptionWholeWords,
+  kTxtOptionExactMatch,
+  kTxtOptionUseWildcards,
+  kTxtFindReplaceTitle,
   kUiTextCount
 };
 
@@ -1532,7 +1551,7 @@ struct TUiTextEntry {
 };
 
 inline constexpr std::uint16_t kFirstUiTextId = 100;
-inline constexpr std::uint16_t kLastUiTextId = 2721;
+inline constexpr std::uint16_t kLastUiTextId = 2778;
 
 // Entry i is slot i; ids ascend strictly.
 extern const std::array<TUiTextEntry, kUiTextCount> kUiTextTable;

@@ -27,6 +27,7 @@
 #include "layout/ViewGeometry.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/CommandRoutines.h"
+#include "ui/commands/FindCommands.h"
 
 namespace qm {
 
@@ -301,6 +302,10 @@ void BrowseObject(TDoc& doc, int kind, bool next) {
     bool saved = std::exchange(BrowsingFlag(), true);
     ~TBrowsingScope() { BrowsingFlag() = saved; }
   } browsing;
+  if (kind == kBrowseFind && FindTools().browse.Present()) {
+    FindTools().browse.Call(doc, next);
+    return;
+  }
   if (BrowseKindNeedsWindow(kind)) {
     const TBrowseByWindow& step = InstalledBrowseByWindow();
     if (!step) throw EInternalError("browsing by a tool window that is not installed");

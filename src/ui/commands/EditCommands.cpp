@@ -47,6 +47,7 @@
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/CommandRoutines.h"
 #include "ui/commands/ClipLibrary.h"
+#include "ui/commands/FindCommands.h"
 #include "ui/commands/InsertCommands.h"
 #include "ui/commands/MarkCommands.h"
 #include "ui/commands/NavigationCommands.h"
@@ -991,7 +992,7 @@ void Run(TDoc& doc, std::int32_t command) {
       return FoldHeadings(doc, command);
     default:
       if (!RunNavigationCommand(doc, command) && !RunInsertCommand(doc, command) &&
-          !RunSavePicturesCommand(doc, command)) {
+          !RunSavePicturesCommand(doc, command) && !RunFindCommand(command)) {
         RunMarkCommand(doc, command);
       }
       return;

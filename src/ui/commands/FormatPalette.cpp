@@ -26,6 +26,7 @@
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/CommandNumbers.h"
 #include "ui/commands/CommandRoutines.h"
+#include "ui/commands/SettingRtf.h"
 #include "ui/commands/StrEditDialog.h"
 
 namespace qm {
@@ -67,27 +68,6 @@ TParFormat BrushParFormat(const TParFormat& entry) {
 
 bool SameNameInLocale(std::u16string_view a, std::u16string_view b) {
   return platform::CompareIgnoringCase(platform::UserDefaultLocale(), a, b) == 0;
-}
-
-// Reads the RTF into a fresh document while the style manager keeps the
-// names as written.
-std::unique_ptr<TDoc> ReadPaletteDocument(std::string_view rtf, bool& loaded) {
-  auto doc = std::make_unique<TDoc>(false);
-  TStyleManager& styles = StyleManager();
-  const bool keptNames = styles.KeepNames();
-  styles.SetKeepNames(true);
-  TDocOpeningOptions options;
-  InitOpeningOptions(options, reinterpret_cast<const std::uint8_t*>(rtf.data()),
-                     static_cast<std::uint32_t>(rtf.size()));
-  options.mode |= kOpenComplete;
-  // A text that is no RTF at all would read as a document without styles.
-  loaded = rtf.starts_with("{\\rtf") && LoadFromFile(*doc, options);
-  styles.SetKeepNames(keptNames);
-  if (!loaded) {
-    doc = std::make_unique<TDoc>(false);
-    doc->InitNewDocument();
-  }
-  return doc;
 }
 
 // The RTF as one line: the settings file would turn line breaks into its own
@@ -136,7 +116,7 @@ void TFormatPalette::EnsureLoaded() const {
 
 bool TFormatPalette::LoadFromText(std::string_view rtf) {
   bool loaded = false;
-  doc_ = ReadPaletteDocument(rtf, loaded);
+  doc_ = ReadRtfKeepingStyleNames(rtf, loaded);
   // A base style the text lacks is put in, so entries always start at 1.
   if (doc_->Styles.Count() == 0) doc_->Styles.AddDefaultStyles();
   selected_ = EntryCount() > 0 ? 1 : -1;

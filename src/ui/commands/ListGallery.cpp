@@ -24,6 +24,7 @@
 #include "resources/UiTexts.h"
 #include "core/TextLocalization.h"
 #include "ui/commands/ClipLibraryTree.h"
+#include "ui/commands/SettingRtf.h"
 
 namespace qm {
 
@@ -183,33 +184,10 @@ void SaveDefaults(const TListGallery& gallery) {
   options.defaultOutlineList = std::max(0, gallery.defaults[kListKindOutline]);
 }
 
-// The gallery document's RTF as the settings keep it: on one line, a
-// backslash before a line break written as a paragraph.
-std::string GalleryRtf(TDoc& doc) {
-  TDocSavingOptions saving;
-  saving.target = kTargetMemory;
-  saving.format = kFormatRTF;
-  saving.flags = kSaveCopy;
-  saving.range = WholeDocumentRange(doc);
-  if (WriteDocument(doc, saving) != kWriteDone) return {};
-  std::string text;
-  const std::string& rtf = saving.memory;
-  text.reserve(rtf.size());
-  for (std::size_t i = 0; i < rtf.size(); ++i) {
-    if (rtf[i] == '\\' && i + 1 < rtf.size() && rtf[i + 1] == '\r') {
-      text += "\\par ";
-      ++i;
-    } else if (rtf[i] != '\r' && rtf[i] != '\n') {
-      text += rtf[i];
-    }
-  }
-  return text;
-}
-
 // After every change of the user's: the gallery is the user's own now.
 void StoreGallery(TListGallery& gallery) {
   SetCustomised(true);
-  General().listGallery = GalleryRtf(gallery.Document());
+  General().listGallery = OneLineRtfOf(gallery.Document());
   SaveDefaults(gallery);
 }
 

@@ -36,6 +36,7 @@
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/CommandRoutines.h"
+#include "ui/commands/FindCommands.h"
 #include "ui/commands/ListGallery.h"
 #include "ui/commands/ListsPanelCommands.h"
 
@@ -547,6 +548,7 @@ bool RunListOrStyleCommand(TParagraphCommandRun& run) {
       return true;
     case kListCmdFindStyle:
     case kListCmdReplaceStyle:
+      if (FindTools().editFormat.Call(doc, command)) return true;
       CommandToolMissing(command, "the Find and Replace window");
     case kListCmdNewStyle:
     case kListCmdModifyStyle:

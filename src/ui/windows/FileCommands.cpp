@@ -57,6 +57,7 @@
 #include "ui/commands/ContextToolbars.h"
 #include "ui/commands/DocumentBarCommands.h"
 #include "ui/commands/DocumentMapCommands.h"
+#include "ui/commands/FindCommands.h"
 #include "ui/commands/FormatPalette.h"
 #include "ui/commands/ControlBoardState.h"
 #include "ui/commands/FormattingDialogs.h"
@@ -220,6 +221,8 @@ class TDispatcherCommandContext final : public ICommandContext {
            (tool == TProgramTool::kSectionsPanel && HasBoardPanelMaker(kPanelSections)) ||
            IndexToolInstalled(tool) ||
            (tool == TProgramTool::kDocumentMap && HasBoardPanelMaker(kPanelHeadings));
+           (tool == TProgramTool::kDocumentMap && HasBoardPanelMaker(kPanelHeadings)) ||
+           (tool == TProgramTool::kFindReplaceWindow && FindWindowInstalled());
   }
   // ---- Facts of the views and the main window ----
   void HideTypingPopups() override { qm::HideTypingPopups(); }
