@@ -6,6 +6,7 @@
 #include "dialogs/DefaultLanguageDialog.h"
 #include "dialogs/DocumentMapPanel.h"
 #include "dialogs/DropCapDialog.h"
+#include "dialogs/FindPanel.h"
 #include "dialogs/FontDialog.h"
 #include "dialogs/HorizLineDialog.h"
 #include "dialogs/HyphenationDialogs.h"
@@ -13,6 +14,7 @@
 #include "dialogs/LanguageDialog.h"
 #include "dialogs/ListFormatDialog.h"
 #include "dialogs/ListsPanel.h"
+#include "dialogs/OverusedWordsWindow.h"
 #include "dialogs/PageSettingsDialog.h"
 #include "dialogs/ParagraphDialog.h"
 #include "dialogs/PictureFormatDialog.h"
@@ -73,6 +75,8 @@ void InstallDialogs() {
   InstallDefaultLanguageDialog();
   InstallKeyboardLayoutServices();
   InstallTextConvDialog();
+  InstallFindPanel();
+  InstallOverusedWordsWindow();
 }
 
 }  // namespace qm

@@ -19,6 +19,7 @@
 #include "document/Document.h"
 #include "editing/FragmentHighlight.h"
 #include "layout/SelectionQueries.h"
+#include "layout/SelectionState.h"
 #include "layout/ViewGeometry.h"
 #include "platform/gui/QtCanvas.h"
 #include "resources/UiTexts.h"

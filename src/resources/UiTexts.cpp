@@ -2084,6 +2084,8 @@ constexpr std::array<TUiTextEntry, kUiTextCount> kUiTextTable = {{
     {kTxtUninstallationLeftItems, 2512,
      "Uninstallation is not complete. These files and folders were left in place:\r\r%s\r\rYou "
      "might need to remove them and the following folder manually:\r\r%s"},
+    {kTxtTooManyMatches, 2800, "Too many matches."},
+    {kTxtSearchAllDocuments, 2801, "Search all documents"},
 }};
 
 namespace {

@@ -1504,6 +1504,8 @@ enum TUiText : std::uint16_t {
   kTxtInterruptedSavesRestored,
   kTxtInterruptedSavesBackupsKept,
   kTxtUninstallationLeftItems,
+  kTxtTooManyMatches,
+  kTxtSearchAllDocuments,
   kUiTextCount
 };
 
@@ -1514,7 +1516,7 @@ struct TUiTextEntry {
 };
 
 inline constexpr std::uint16_t kFirstUiTextId = 100;
-inline constexpr std::uint16_t kLastUiTextId = 2512;
+inline constexpr std::uint16_t kLastUiTextId = 2801;
 
 // Entry i is slot i; ids ascend strictly.
 extern const std::array<TUiTextEntry, kUiTextCount> kUiTextTable;
