@@ -2,8 +2,10 @@
 #include "language/FindPanelSearch.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "core/text/CharClasses.h"
+#include "document/Paragraph.h"
 #include "layout/SelectionState.h"
 #include "layout/StoryRanges.h"
 #include "layout/ViewGeometry.h"
@@ -13,20 +15,40 @@ namespace qm {
 namespace {
 
 constexpr std::int32_t kKeptWordStart = 8;
+// What a part is read of: enough beyond the kept length to see the word
+// the cut would split, so that a long paragraph is not copied per match.
+constexpr std::int32_t kPartWindow = kContextPartLength + 48;
 
 bool IsWordCharacter(char16_t c) { return c >= 32 && IsNonWordChar(c) == kWordChar; }
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == 0x00A0; }
 
+// The paragraphs' plain texts, each read once: reading a character of a
+// paragraph walks its stream from the start.
+class TParTexts {
+ public:
+  explicit TParTexts(const TDoc& document) : document_(document) {}
+  const TDoc& Document() const { return document_; }
+  std::u16string_view Text(std::int32_t paragraph) {
+    auto [it, added] = texts_.try_emplace(paragraph);
+    if (added) it->second = std::u16string(document_.Par(paragraph).GetText().View());
+    return it->second;
+  }
+
+ private:
+  const TDoc& document_;
+  std::unordered_map<std::int32_t, std::u16string> texts_;
+};
+
 // The paragraph's characters in [from, to), its mark left out, with every
 // code below 32 shown as a space.
-std::u16string ParText(const TDoc& document, std::int32_t paragraph, std::int32_t from,
+std::u16string ParText(TParTexts& texts, std::int32_t paragraph, std::int32_t from,
                        std::int32_t to) {
-  const TPar& par = document.Par(paragraph);
-  to = std::min(to, par.length - 1);
+  const std::u16string_view all = texts.Text(paragraph);
+  to = std::min(to, static_cast<std::int32_t>(all.size()) - 1);
   std::u16string text;
   for (std::int32_t i = std::max(from, 0); i < to; ++i) {
-    const char16_t c = par.CharAt(i);
+    const char16_t c = all[static_cast<std::size_t>(i)];
     text += c < 32 ? u' ' : c;
   }
   return text;
@@ -99,24 +121,28 @@ std::u16string ShortenContextPart(std::u16string_view part, bool keepEnd) {
   return kContextEllipsis + std::u16string(part.substr(cut));
 }
 
-std::u16string PanelContextLine(const TDoc& document, const TDocRange& found) {
+namespace {
+
+std::u16string ContextLine(TParTexts& texts, const TDocRange& found) {
+  const TDoc& document = texts.Document();
   const std::int32_t first = found.start.paragraph;
   const std::int32_t last = found.end.paragraph;
   const std::int32_t lastLength = document.Par(last).length;
 
   std::u16string before;
   if (found.start.offset == 0 && SameStory(document, first, first - 1)) {
-    before = ParText(document, first - 1, 0, document.Par(first - 1).length);
+    const std::int32_t end = document.Par(first - 1).length - 1;
+    before = ParText(texts, first - 1, end - kPartWindow, end);
     before += kContextBreak;
   } else {
-    before = ParText(document, first, 0, found.start.offset);
+    before = ParText(texts, first, found.start.offset - kPartWindow, found.start.offset);
   }
 
   std::u16string match;
   for (std::int32_t p = first; p <= last; ++p) {
     const std::int32_t from = p == first ? found.start.offset : 0;
     const std::int32_t to = p == last ? found.end.offset : document.Par(p).length;
-    std::u16string text = ParText(document, p, from, to);
+    std::u16string text = ParText(texts, p, from, std::min(to, from + kPartWindow));
     if (p == first) {
       match = std::move(text);
     } else {
@@ -126,14 +152,21 @@ std::u16string PanelContextLine(const TDoc& document, const TDocRange& found) {
 
   std::u16string after;
   if (found.end.offset >= lastLength - 1 && SameStory(document, last, last + 1)) {
-    AppendAfterBreak(after, ParText(document, last + 1, 0, document.Par(last + 1).length));
+    AppendAfterBreak(after, ParText(texts, last + 1, 0, kPartWindow));
   } else {
-    after = ParText(document, last, found.end.offset, lastLength);
+    after = ParText(texts, last, found.end.offset, found.end.offset + kPartWindow);
   }
 
   return Enclosed(kContextAround, ShortenContextPart(before, true)) +
          Enclosed(kContextMatch, ShortenContextPart(match, false)) +
          Enclosed(kContextAround, ShortenContextPart(after, false));
+}
+
+}  // namespace
+
+std::u16string PanelContextLine(const TDoc& document, const TDocRange& found) {
+  TParTexts texts(document);
+  return ContextLine(texts, found);
 }
 
 bool CollectPanelMatchesStep(TDoc& document, const TFindPattern& pattern,
@@ -162,6 +195,7 @@ bool CollectPanelMatchesStep(TDoc& document, const TFindPattern& pattern,
   ExcludeCollapsed(document, state.scope);
 
   TDocSearchText text(document, condition);
+  TParTexts texts(document);
   TSearchOptions forward = options;
   forward.backward = false;
   TPatternMatcher matcher(pattern, text, forward);
@@ -176,7 +210,7 @@ bool CollectPanelMatchesStep(TDoc& document, const TFindPattern& pattern,
     if (result.found) {
       results.matches.Insert(results.matches.Count(), result.range);
       results.wholeMatches.push_back(result.whole);
-      results.contexts.push_back(PanelContextLine(document, result.range));
+      results.contexts.push_back(ContextLine(texts, result.range));
     } else if (result.stopReason != TSearchStop::kDeadline) {
       break;
     }

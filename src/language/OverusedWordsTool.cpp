@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "core/text/CharClasses.h"
+#include "document/Paragraph.h"
 #include "language/SpellingText.h"
 #include "language/WordForms.h"
 #include "layout/StoryRanges.h"
@@ -96,10 +97,9 @@ class TRepetitionSearch {
   std::u16string Between(std::size_t left, std::size_t right) const {
     const TDocRange& l = words_[left].range;
     const TDocRange& r = words_[right].range;
-    std::u16string text;
-    const TPar& par = document_.Par(l.end.paragraph);
-    for (std::int32_t i = l.end.offset; i < r.start.offset; ++i) text += par.CharAt(i);
-    return text;
+    const TParText all = document_.Par(l.end.paragraph).GetText();
+    return std::u16string(all.View().substr(static_cast<std::size_t>(l.end.offset),
+                                            static_cast<std::size_t>(r.start.offset - l.end.offset)));
   }
 
   // The two words stand in one paragraph, joined only by phrase joiners.
@@ -209,24 +209,28 @@ void AddIgnoredPair(TOverusedWordsLangData& data, std::u16string_view a, std::u1
 std::vector<TToolWord> WordsOfRange(const TDoc& document, const TDocRange& range) {
   std::vector<TToolWord> words;
   for (std::int32_t p = range.start.paragraph; p <= range.end.paragraph; ++p) {
-    const TPar& par = document.Par(p);
+    const TPar& paragraph = document.Par(p);
+    // Read once: a character of a paragraph is found by walking its stream.
+    const TParText parText = paragraph.GetText();
+    const std::u16string_view par = parText.View();
     const std::int32_t from = p == range.start.paragraph ? range.start.offset : 0;
     const std::int32_t to =
-        p == range.end.paragraph ? std::min(range.end.offset, par.length - 1) : par.length - 1;
+        p == range.end.paragraph ? std::min(range.end.offset, paragraph.length - 1)
+                                 : paragraph.length - 1;
     std::int32_t i = from;
     while (i < to) {
-      if (!IsToolWordChar(par.CharAt(i))) {
+      if (!IsToolWordChar(par[static_cast<std::size_t>(i)])) {
         ++i;
         continue;
       }
       std::int32_t start = i;
-      while (i < to && IsToolWordChar(par.CharAt(i))) ++i;
+      while (i < to && IsToolWordChar(par[static_cast<std::size_t>(i)])) ++i;
       std::int32_t end = i;
-      while (start < end && par.CharAt(start) == u'\'') ++start;
-      while (end > start && par.CharAt(end - 1) == u'\'') --end;
+      while (start < end && par[static_cast<std::size_t>(start)] == u'\'') ++start;
+      while (end > start && par[static_cast<std::size_t>(end - 1)] == u'\'') --end;
       if (start == end) continue;
       std::u16string text;
-      for (std::int32_t k = start; k < end; ++k) text += par.CharAt(k);
+      for (std::int32_t k = start; k < end; ++k) text += par[static_cast<std::size_t>(k)];
       words.push_back({{MakePos(p, start), MakePos(p, end)}, NormalizeQuotes(text)});
     }
   }

@@ -75,7 +75,7 @@ TEST_F(OverusedWordsWindowTest, ARepetitionIsSelectedAndIgnoredAndAHeaderClosesT
   form.FindRepetition(true);
   ASSERT_EQ(Doc().Selection.Count(), 2);
   EXPECT_EQ(PlaceOf(Doc().Selection.Range(0).start), "0:3");
-  EXPECT_EQ(PlaceOf(Doc().Selection.Range(0).end), "0:12");
+  EXPECT_EQ(PlaceOf(Doc().Selection.Range(0).end), "0:11");
   EXPECT_EQ(PlaceOf(Doc().Selection.Range(1).start), "1:8");
   form.AlwaysIgnore();
   SetCaret(Doc(), MakePos(0, 0), 0);

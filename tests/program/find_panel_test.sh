@@ -24,7 +24,6 @@ wait_for "find panel link 1000 0 at" 0 || fail "the typed text listed no matches
 sleep 0.5
 shot find-panel-listed
 
-expected="$(grep -o -w the "$source" | wc -l)"
 label="$(last_line "find panel results:" | sed 's/.*results: //')"
 case "$label" in
   "Results ("*"):") ;;
@@ -41,7 +40,6 @@ if [ -n "$link" ]; then
 else
   fail "no place for the second match"
 fi
-echo "the file holds about $expected whole-word matches of the RTF text; the panel: $label"
 kill -TERM "$program_pid"
 
 if [ "$failures" -eq 0 ]; then

@@ -32,8 +32,10 @@ wait_for "overused words selected 3 occurrences of row 0" 0 || fail "a double cl
 sleep 0.3
 shot overused-words-selected
 
-xdotool windowfocus --sync "$window" 2>/dev/null
-sleep 0.3
+# A click in the text gives the main window the keys again.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove $((X + 700)) $((Y + 500)) click 1
+sleep 0.5
 xdotool key ctrl+alt+h
 wait_for "overused words window closed" 0 || fail "entering the header left the window open"
 sleep 0.3
