@@ -17,6 +17,7 @@
 #include "dialogs/DropCapDialog.h"
 #include "dialogs/FieldDialog.h"
 #include "dialogs/FindReplaceDialog.h"
+#include "dialogs/FindPanel.h"
 #include "dialogs/FontDialog.h"
 #include "dialogs/GoToWindow.h"
 #include "dialogs/HorizLineDialog.h"
@@ -27,6 +28,7 @@
 #include "dialogs/LanguageDialog.h"
 #include "dialogs/ListFormatDialog.h"
 #include "dialogs/ListsPanel.h"
+#include "dialogs/OverusedWordsWindow.h"
 #include "dialogs/PageSettingsDialog.h"
 #include "dialogs/PasteSpecialDialog.h"
 #include "dialogs/ParagraphDialog.h"
@@ -104,6 +106,8 @@ void InstallDialogs() {
   InstallHyperlinkDialog();
   InstallDateTimeDialog();
   InstallFindReplaceWindow();
+  InstallFindPanel();
+  InstallOverusedWordsWindow();
 }
 
 }  // namespace qm

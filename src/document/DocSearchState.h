@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "document/Positions.h"
 
@@ -42,6 +43,32 @@ struct TOccurrenceMarks {
   std::int32_t searchPlace = static_cast<std::int32_t>(0x80000000u);
   std::int32_t searchCount = 0;
   TCompoundFragment matches;
+};
+
+// What the find panel found in the document: every match with its context
+// line, filled a slice at a time from idle time.
+struct TFindPanelMatches {
+  // Cleared by every edit: the matches are collected again.
+  bool valid = false;
+  TCompoundFragment matches;            // the found text of each match
+  std::vector<TDocRange> wholeMatches;  // the same matches, context included
+  std::vector<std::u16string> contexts;
+  // Where the next slice starts; the paragraph is -1 once the search is done.
+  std::int32_t resumePar = -1;
+  std::int32_t resumeOffset = 0;
+  // The panel lists only the header line of the document.
+  bool collapsed = false;
+
+  std::int32_t Count() const { return static_cast<std::int32_t>(wholeMatches.size()); }
+  bool Complete() const { return valid && resumePar < 0; }
+  // Forgets the matches; the next slice starts at the first paragraph.
+  void Invalidate() {
+    valid = false;
+    matches.SetCount(0);
+    wholeMatches.clear();
+    contexts.clear();
+    resumePar = -1;
+  }
 };
 
 }  // namespace qm

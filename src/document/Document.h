@@ -436,6 +436,7 @@ class TDoc {
   // The formatting found in the fragment last revealed.
   TFormattingReveal Reveal;
   TOccurrenceMarks Occurrences;
+  TFindPanelMatches FindPanel;
   // The runs of main-text paragraphs hidden under folded headings (first
   // and last of each), valid while kFlagCollapsedRangesDirty is clear.
   std::vector<std::pair<std::int32_t, std::int32_t>> CollapsedRangeList;

@@ -159,9 +159,8 @@ void TDoc::SavePostSelection() {
 void TDoc::UpdateAfterOperation() {
   SetFlag(kFlagUpdatingAfterOperation, true);
   SetFlag(kFlagHasPositionedShapesValid, false);
-  // The find panel is not built yet: once it is, its results are
-  // invalidated here (and stamped with the tick count for the active
-  // document).
+  // Whatever the edit was, the find panel's matches may have moved or gone.
+  FindPanel.Invalidate();
 
   // Undo and redo move paragraphs and marks as edits do: the layout finds
   // note texts and headers by the places their objects keep.

@@ -1,5 +1,6 @@
 #include "language/OccurrenceSearch.h"
 
+#include "core/text/CharClasses.h"
 #include "language/DocumentSearchText.h"
 #include "language/SearchCommands.h"
 #include "language/SearchMatcher.h"
@@ -29,6 +30,16 @@ class TWholeText final : public ISearchText {
   TDocSearchText text_;
 };
 
+// Apostrophes join words while the marks are searched: "can" is no
+// occurrence inside "can't".
+class TApostrophesJoin {
+ public:
+  TApostrophesJoin() { SetApostropheWordClass(kApostropheWord); }
+  ~TApostrophesJoin() { SetApostropheWordClass(kApostropheFromOption); }
+  TApostrophesJoin(const TApostrophesJoin&) = delete;
+  TApostrophesJoin& operator=(const TApostrophesJoin&) = delete;
+};
+
 void Finish(TDoc& document) {
   TOccurrenceMarks& marks = document.Occurrences;
   marks.state = TOccurrenceMarks::kFinished;
@@ -52,6 +63,7 @@ bool ContinueOccurrenceSearch(TDoc& document, std::chrono::steady_clock::duratio
     marks.state = TOccurrenceMarks::kIdle;
     return false;
   }
+  const TApostrophesJoin apostrophes;
   TWholeText text(document);
   TSearchOptions options;
   options.wholeWords = true;

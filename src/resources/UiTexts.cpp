@@ -2160,6 +2160,8 @@ constexpr std::array<TUiTextEntry, kUiTextCount> kUiTextTable = {{
     {kTxtOptionExactMatch, 2776, "exact match"},
     {kTxtOptionUseWildcards, 2777, "use wildcards"},
     {kTxtFindReplaceTitle, 2778, "Find/Replace"},
+    {kTxtTooManyMatches, 2800, "Too many matches."},
+    {kTxtSearchAllDocuments, 2801, "Search all documents"},
 }};
 
 namespace {

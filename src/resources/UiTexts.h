@@ -1541,6 +1541,8 @@ enum TUiText : std::uint16_t {
   kTxtOptionExactMatch,
   kTxtOptionUseWildcards,
   kTxtFindReplaceTitle,
+  kTxtTooManyMatches,
+  kTxtSearchAllDocuments,
   kUiTextCount
 };
 
@@ -1551,7 +1553,7 @@ struct TUiTextEntry {
 };
 
 inline constexpr std::uint16_t kFirstUiTextId = 100;
-inline constexpr std::uint16_t kLastUiTextId = 2778;
+inline constexpr std::uint16_t kLastUiTextId = 2801;
 
 // Entry i is slot i; ids ascend strictly.
 extern const std::array<TUiTextEntry, kUiTextCount> kUiTextTable;

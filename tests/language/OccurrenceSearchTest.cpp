@@ -53,5 +53,11 @@ TEST_F(OccurrenceSearch, FindsWholeWordsInAnyCaseAcrossSlices) {
   EXPECT_FALSE(ContinueOccurrenceSearch(doc, 10s)) << "a finished search does nothing";
 }
 
+TEST_F(OccurrenceSearch, AWordInsideAnotherOrBeforeAnApostropheIsNoOccurrence) {
+  P(u"I can read the scanner's can, can't I? CAN.");
+  Search(0, 2, 5, 10s);
+  EXPECT_EQ(Matches(), "0:2-5 0:25-28 0:39-42");
+}
+
 }  // namespace
 }  // namespace qm

@@ -25,6 +25,7 @@
 #include "core/containers/ZipWriter.h"
 #include "core/settings/Settings.h"
 #include "core/text/Unicode.h"
+#include "language/LanguageIds.h"
 #include "language/SpellServices.h"
 #include "language/SpellcheckFolder.h"
 #include "language/SpellcheckManager.h"

@@ -611,7 +611,10 @@ void TMainWindow::BuildIdlePass() {
     if (std::exchange(relayoutAllPending_, false)) RelayoutAllDocs();
     return false;
   });
-  idle_.Add("typing animation and repaints", none);
+  idle_.Add("typing animation and repaints", [this] {
+    services_.findPanelResults.Call();
+    return false;
+  });
   idle_.Add("progress display", [this] {
     if (isEnabled()) statusBar_->ClearProgressShown();
     return false;
@@ -637,6 +640,7 @@ void TMainWindow::BuildIdlePass() {
     return false;
   });
   idle_.Add("toolbar customizing", none);
+  idle_.Add("find panel", [this] { return services_.findPanelWork.Call().value_or(false); });
   idle_.Add("active document work", [this] {
     activeDocumentWorkWaits_ = services_.activeDocumentWork.Call().value_or(false);
     return false;

@@ -61,6 +61,10 @@ struct TMainWindowServices {
   // shown); true while it waits to run again, which the periodic timer then
   // brings about. Empty: none.
   TOptionalService<bool()> activeDocumentWork;
+  // The find panel's search, a slice at a time: true while documents are
+  // still searched. Its list and label follow the results. Empty: no panel.
+  TOptionalService<bool()> findPanelWork;
+  TOptionalService<void()> findPanelResults;
   // A damaged document: its emergency copy (the error text, empty when it
   // worked) and its close. Empty save: no copy is offered.
   std::function<std::string(TDoc& document, const std::u16string& path)> saveDocumentCopy;
