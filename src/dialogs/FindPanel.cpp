@@ -19,6 +19,7 @@
 #include "document/StateFlags.h"
 #include "language/FindPanelSearch.h"
 #include "language/SearchCommands.h"
+#include "ui/commands/FindCommands.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/SelectionQueries.h"
 #include "layout/SelectionServices.h"
@@ -89,7 +90,6 @@ void SelectMatch(TDoc& document, std::int32_t match) {
 
 }  // namespace
 
-TFindReplace& PanelFindReplace() { return ProgramState().Part<TFindReplace>(); }
 
 TFindPanel::TFindPanel(QWidget* host)
     : TSidePanel(host),
@@ -129,7 +129,7 @@ TFindPanel::TFindPanel(QWidget* host)
       hint = Utf8ToUtf16(UiText(kTxtClickSelectItemDocument));
     }
   };
-  findBox_->setEditText(QString::fromStdU16String(PanelFindReplace().findWhat));
+  findBox_->setEditText(QString::fromStdU16String(ProgramFindReplace().findWhat));
   ApplyColors();
   UpdateFromDoc();
 }
@@ -184,7 +184,7 @@ std::vector<TDoc*> TFindPanel::SearchDocs() const {
 }
 
 bool TFindPanel::Validate(std::u16string& problem) {
-  TFindReplace& search = PanelFindReplace();
+  TFindReplace& search = ProgramFindReplace();
   if (search.findWhat.empty()) {
     problem = Utf8ToUtf16(UiText(kTxtSpecifyTextFind));
     return false;
@@ -211,7 +211,7 @@ void TFindPanel::FindWhatEdited(const QString& text) {
        at = findWhat.find(u'\t', at + 2)) {
     findWhat.replace(at, 1, u"^t");
   }
-  PanelFindReplace().findWhat = std::move(findWhat);
+  ProgramFindReplace().findWhat = std::move(findWhat);
   InvalidateAllResults();
   Changed();
 }
@@ -230,7 +230,7 @@ void TFindPanel::UpdateFromDoc() {
     scopeBox_->addItem(QString::fromStdString(UiText(kTxtSearchAllDocuments)));
   }
   scopeBox_->setCurrentIndex(scopeIndex);
-  const QString findWhat = QString::fromStdU16String(PanelFindReplace().findWhat);
+  const QString findWhat = QString::fromStdU16String(ProgramFindReplace().findWhat);
   if (findBox_->currentText() != findWhat) {
     findBox_->setEditText(findWhat);
     InvalidateAllResults();
@@ -246,7 +246,7 @@ void TFindPanel::UpdateFromDoc() {
     listing.text = problem;
   } else {
     listing = BuildFindPanelListing(SearchDocs(), CommandContext().OpenDocuments(), scope_,
-                                    PanelFindReplace().moreShown, clock_());
+                                    ProgramFindReplace().moreShown, clock_());
   }
   if (waiting) {
     listing.selectAllEnabled = false;
@@ -268,7 +268,7 @@ void TFindPanel::UpdateFromDoc() {
 bool TFindPanel::CollectStep() {
   std::u16string problem;
   if (!isVisible() || !Validate(problem)) return false;
-  TFindReplace& search = PanelFindReplace();
+  TFindReplace& search = ProgramFindReplace();
   for (TDoc* document : SearchDocs()) {
     if (document->FindPanel.Complete()) continue;
     CollectPanelMatchesStep(*document, search.FindPatternTree(), search.options,
@@ -300,7 +300,7 @@ void TFindPanel::ClickLink(std::int32_t id, std::int32_t subId) {
   const bool replace = id >= kFindLinkReplace;
   TDoc* document = OpenDocument(id - (replace ? kFindLinkReplace : kFindLinkMatch));
   if (!document || !document->FindPanel.Complete()) return;
-  TFindReplace& search = PanelFindReplace();
+  TFindReplace& search = ProgramFindReplace();
   search.AddToHistory(search.findHistory, search.findWhat);
   SelectMatch(*document, subId);
   qCDebug(lcFindPanel).noquote() << "find panel selected match" << subId << "of document" << id % 1000;
@@ -329,13 +329,13 @@ void TFindPanel::SelectAll() {
     document.Search.selectionBySearch = true;
     Repaint(document);
   }
-  TFindReplace& search = PanelFindReplace();
+  TFindReplace& search = ProgramFindReplace();
   search.AddToHistory(search.findHistory, search.findWhat);
   CommandContext().RequestUiUpdate();
 }
 
 void TFindPanel::ReplaceAll() {
-  TFindReplace& search = PanelFindReplace();
+  TFindReplace& search = ProgramFindReplace();
   const std::vector<TDoc*> docs = SearchDocs();
   for (auto it = docs.rbegin(); it != docs.rend(); ++it) {
     TDoc& document = **it;
@@ -396,6 +396,9 @@ bool ShowFindPanelInstead() {
 void InstallFindPanel() {
   SetBoardPanelMaker(kPanelFindReplace,
                      [](QWidget* host) -> TSidePanel* { return new TFindPanel(host); });
+  TFindTools tools = FindTools();
+  tools.showInPanel = [](int) { return ShowFindPanelInstead(); };
+  SetFindTools(std::move(tools));
   // A selection the user makes is no longer the search's match.
   TSelectionServices services = SelectionServices();
   services.clearFindMarks = [](TDoc& document) {

@@ -21,9 +21,6 @@ namespace qm {
 class TFindReplace;
 class THyperBox;
 
-// The search the panel and the Find/Replace window share.
-TFindReplace& PanelFindReplace();
-
 class TFindPanel final : public TSidePanel {
  public:
   explicit TFindPanel(QWidget* host);

@@ -387,13 +387,8 @@ void CloseOverusedWords() {
 
 void InstallOverusedWordsWindow() {
   ToolWindows().overusedWords = [] { ShowOverusedWords(); };
-  // Entering a header closes the window, beside whatever else closes then.
-  THeaderFooterServices headers = HeaderFooterServices();
-  headers.closeNavigationWindows = [others = headers.closeNavigationWindows] {
-    others.Call();
-    CloseOverusedWords();
-  };
-  SetHeaderFooterServices(std::move(headers));
+  // Entering a header closes the window.
+  AddNavigationWindowCloser(CloseOverusedWords);
 }
 
 }  // namespace qm

@@ -73,7 +73,7 @@ class FindPanelTest : public testing::TWithTestServices, public ::testing::Test 
 
 TEST_F(FindPanelTest, TypingWaitsASecondAndALinkSelectsItsMatch) {
   TDoc& doc = Open("We can read.\\par The scanner can wait.\\par");
-  PanelFindReplace().options.wholeWords = true;
+  ProgramFindReplace().options.wholeWords = true;
   Type(u"can");
   panel_->UpdateFromDoc();
   EXPECT_EQ(Label(), "Results (2):") << "the label follows the search at once";
@@ -104,7 +104,7 @@ TEST_F(FindPanelTest, TooManyMatchesAreNeitherListedNorSelected) {
   std::string body;
   for (int i = 0; i < 40000; ++i) body += "a ";
   TDoc& doc = Open(body + "\\par");
-  PanelFindReplace().options.wholeWords = true;
+  ProgramFindReplace().options.wholeWords = true;
   Type(u"a");
   now_ += 1000;
   panel_->UpdateFromDoc();
@@ -117,7 +117,7 @@ TEST_F(FindPanelTest, TooManyMatchesAreNeitherListedNorSelected) {
 
 TEST_F(FindPanelTest, AnInvalidPatternIsToldInTheList) {
   Open("Text\\par");
-  PanelFindReplace().options.wildcards = true;
+  ProgramFindReplace().options.wildcards = true;
   Type(u"a{2");
   now_ += 1000;
   panel_->UpdateFromDoc();

@@ -220,7 +220,6 @@ class TDispatcherCommandContext final : public ICommandContext {
            (tool == TProgramTool::kListFormatDialog && ListFormatDialogInstalled()) ||
            (tool == TProgramTool::kSectionsPanel && HasBoardPanelMaker(kPanelSections)) ||
            IndexToolInstalled(tool) ||
-           (tool == TProgramTool::kDocumentMap && HasBoardPanelMaker(kPanelHeadings));
            (tool == TProgramTool::kDocumentMap && HasBoardPanelMaker(kPanelHeadings)) ||
            (tool == TProgramTool::kFindReplaceWindow && FindWindowInstalled());
   }
