@@ -1,6 +1,7 @@
 #include "dialogs/DialogsInstall.h"
 
 #include "core/AttrAccess.h"
+#include "dialogs/AboutDialog.h"
 #include "dialogs/AutocorrectDialogs.h"
 #include "dialogs/BordersDialog.h"
 #include "dialogs/DefaultLanguageDialog.h"
@@ -73,6 +74,7 @@ void InstallDialogs() {
   InstallDefaultLanguageDialog();
   InstallKeyboardLayoutServices();
   InstallTextConvDialog();
+  InstallAboutBox();
 }
 
 }  // namespace qm

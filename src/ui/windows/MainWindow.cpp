@@ -59,6 +59,7 @@
 #include "ui/windows/SideBySide.h"
 #include "ui/windows/StatusBar.h"
 #include "ui/windows/StatusFacts.h"
+#include "ui/windows/WritingTarget.h"
 
 namespace qm {
 
@@ -325,6 +326,7 @@ bool TMainWindow::StatusStatisticsStep() {
   }
   lastStatisticsSliceMs_ = now;
   if (CountStatisticsSlice(*active, std::chrono::milliseconds(10))) {
+    NoteWritingTargetProgress(*active);
     RequestUIUpdate();
   } else {
     later();
