@@ -42,6 +42,7 @@
 #include "core/Uninstall.h"
 #include "core/text/Unicode.h"
 #include "dialogs/DialogsInstall.h"
+#include "dialogs/WritingTargetDialog.h"
 #include "document/DocWindow.h"
 #include "document/DocumentServices.h"
 #include "editing/BackgroundPagination.h"
@@ -406,6 +407,7 @@ void TProgram::MakeMainWindow() {
     const bool searching = ContinueOccurrenceSearch(*active, std::chrono::milliseconds(20));
     return searching || ViewOf(*active).FragmentShow.state != 0;
   };
+  services.writingTarget = [](TDoc& document) { ExecWritingTargetDialog(document); };
   window_ = std::make_unique<TMainWindow>(std::move(services));
   new TFileDropTarget(*window_);
   firstPaint_.Watch(*window_);

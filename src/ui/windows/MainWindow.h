@@ -61,6 +61,9 @@ struct TMainWindowServices {
   // shown); true while it waits to run again, which the periodic timer then
   // brings about. Empty: none.
   TOptionalService<bool()> activeDocumentWork;
+  // Shows the Writing Target dialog for the document. Empty: the status
+  // bar's target section takes no click.
+  TOptionalService<void(TDoc& document)> writingTarget;
   // A damaged document: its emergency copy (the error text, empty when it
   // worked) and its close. Empty save: no copy is offered.
   std::function<std::string(TDoc& document, const std::u16string& path)> saveDocumentCopy;
