@@ -77,8 +77,7 @@ TAboutForm::TAboutForm(QWidget* parent)
   text_->setObjectName(QStringLiteral("Lbl"));
   text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   text_->setWordWrap(true);
-  text_->setGeometry(ScaleByUIFont(151), ScaleByUIFont(10), ScaleByUIFont(263),
-                     ScaleByUIFont(230));
+  text_->setGeometry(ScaleByUIFont(151), ScaleByUIFont(10), ScaleByUIFont(263), ScaleByUIFont(230));
   ok_->setObjectName(QStringLiteral("A"));
   ok_->setDefault(true);
   ok_->setGeometry(ScaleByUIFont(340), ScaleByUIFont(288), ScaleByUIFont(75), ScaleByUIFont(25));

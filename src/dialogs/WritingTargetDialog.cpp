@@ -49,8 +49,8 @@ TTargetForm::TTargetForm(const TDoc& document, QWidget* parent)
   unit_->setGeometry(margin + ScaleByUIFont(130), row, ScaleByUIFont(180), ScaleByUIFont(22));
   note->setGeometry(margin, row + ScaleByUIFont(34), width - 2 * margin, ScaleByUIFont(36));
   const TDlgButtons& buttons = Buttons();
-  setFixedSize(width, note->geometry().bottom() + margin + buttons.buttonHeight +
-                          buttons.bottomMargin);
+  setFixedSize(width,
+               note->geometry().bottom() + margin + buttons.buttonHeight + buttons.bottomMargin);
 
   amount_->minimum = kMinWritingTarget;
   amount_->maximum = kMaxWritingTarget;
@@ -61,9 +61,9 @@ TTargetForm::TTargetForm(const TDoc& document, QWidget* parent)
   check_->setChecked(hasTarget);
   amount_->SetValue(std::clamp(hasTarget ? document.WritingTarget : defaults.writingTarget,
                                kMinWritingTarget, kMaxWritingTarget));
-  unit_->setCurrentIndex(std::clamp<std::int32_t>(
-      hasTarget ? document.WritingTargetKind : defaults.writingTargetType, kTargetCharsNoSpaces,
-      kTargetWords));
+  unit_->setCurrentIndex(
+      std::clamp<std::int32_t>(hasTarget ? document.WritingTargetKind : defaults.writingTargetType,
+                               kTargetCharsNoSpaces, kTargetWords));
   ChkBxClick();
   connect(check_, &QCheckBox::toggled, this, [this] { ChkBxClick(); });
 }

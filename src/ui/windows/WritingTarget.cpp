@@ -39,7 +39,8 @@ std::int32_t WholeDocumentCount(TDoc& document, std::int32_t unit) {
   const TDocStatistics s = CollectStatistics(document, true);
   document.SetFlag(kFlagQuickWordCount, quick);
   document.Selection = kept;
-  return static_cast<std::int32_t>(std::min<std::int64_t>(CountOfUnit(s, unit), kWritingTargetReached - 1));
+  return static_cast<std::int32_t>(
+      std::min<std::int64_t>(CountOfUnit(s, unit), kWritingTargetReached - 1));
 }
 
 }  // namespace
@@ -68,10 +69,10 @@ bool NoteWritingTargetProgress(TDoc& document) {
     return false;
   const TRunningCounts* counts = DocumentCountsOf(document);
   if (counts == nullptr) return false;
-  const std::int64_t count = document.WritingTargetKind == kTargetCharsNoSpaces ? counts->charsNoSpaces
-                             : document.WritingTargetKind == kTargetCharsWithSpaces
-                                 ? counts->charsWithSpaces
-                                 : counts->words;
+  const std::int64_t count =
+      document.WritingTargetKind == kTargetCharsNoSpaces     ? counts->charsNoSpaces
+      : document.WritingTargetKind == kTargetCharsWithSpaces ? counts->charsWithSpaces
+                                                             : counts->words;
   if (count - document.WritingTargetRelativeTo < document.WritingTarget) return false;
   document.WritingTargetRelativeTo = kWritingTargetReached;
   CommandContext().PlaySoundEvent(kSoundWritingTarget);
