@@ -1,6 +1,7 @@
 #include "dialogs/DialogsInstall.h"
 
 #include "core/AttrAccess.h"
+#include "dialogs/AboutDialog.h"
 #include "dialogs/AutocorrectDialogs.h"
 #include "dialogs/BackupFilesDialog.h"
 #include "dialogs/BordersDialog.h"
@@ -108,6 +109,7 @@ void InstallDialogs() {
   InstallFindReplaceWindow();
   InstallFindPanel();
   InstallOverusedWordsWindow();
+  InstallAboutBox();
 }
 
 }  // namespace qm

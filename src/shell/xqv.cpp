@@ -43,6 +43,7 @@
 #include "core/text/Unicode.h"
 #include "dialogs/DialogsInstall.h"
 #include "dialogs/FindPanel.h"
+#include "dialogs/WritingTargetDialog.h"
 #include "document/DocWindow.h"
 #include "document/DocumentServices.h"
 #include "editing/BackgroundPagination.h"
@@ -409,6 +410,7 @@ void TProgram::MakeMainWindow() {
   };
   services.findPanelWork = FindPanelIdleStep;
   services.findPanelResults = FindPanelIdleRefresh;
+  services.writingTarget = [](TDoc& document) { ExecWritingTargetDialog(document); };
   window_ = std::make_unique<TMainWindow>(std::move(services));
   new TFileDropTarget(*window_);
   firstPaint_.Watch(*window_);

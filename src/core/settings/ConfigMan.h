@@ -23,6 +23,8 @@ namespace qm {
 
 // The version number the settings file records as its writer.
 inline constexpr std::int32_t kProgramVersionNumber = 50000015;
+// The same version as people read it.
+inline constexpr std::string_view kProgramVersionText = "5.0.0.15";
 inline constexpr std::uint32_t kAutomaticColor = 0xFF000000u;
 
 struct TGeneralOptions {

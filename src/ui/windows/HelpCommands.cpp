@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/HelpManager.h"
 #include "core/ShellHelpers.h"
 #include "ui/commands/CommandManager.h"
+#include "ui/dialogs/Forms.h"
 #include "ui/input/HotKeys.h"
 
 namespace qm {
@@ -38,6 +40,8 @@ void OpenWebAddress(const std::u16string& address) {
 
 }  // namespace
 
+const THelpServices& HelpServices() { return HelpServicesOfProgram(); }
+
 void SetHelpServices(THelpServices services) { HelpServicesOfProgram() = std::move(services); }
 
 TWebAddresses& WebAddresses() {
@@ -65,8 +69,22 @@ void ExecuteHelpCommand(std::int32_t command) {
   }
 }
 
+void ShowHelpOf(std::int32_t topic) {
+  if (topic == kHelpContentsTopic) {
+    GetHelpManager().ShowContents();
+  } else {
+    GetHelpManager().ShowTopic(topic);
+  }
+}
+
 void InstallHelpCommands() {
   GetCommandManager().SetHandler(TCommandRange::kHelp, ExecuteHelpCommand);
+  // F1 in a dialog and in the main window, and the Help menu, open the
+  // topic's page through the one help manager.
+  SetHelpTopicHandler([](std::uint32_t topic) { ShowHelpOf(static_cast<std::int32_t>(topic)); });
+  THotKeyServices keys = HotKeyServices();
+  keys.showHelpTopic = ShowHelpOf;
+  SetHotKeyServices(std::move(keys));
 }
 
 bool HelpToolInstalled(TProgramTool tool) {

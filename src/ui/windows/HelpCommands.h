@@ -21,6 +21,7 @@ struct THelpServices {
   // Shows the About window modally.
   TOptionalService<void()> showAbout;
 };
+const THelpServices& HelpServices();
 void SetHelpServices(THelpServices services);
 
 // The web pages the commands open: the technical-support page and the pages
@@ -33,6 +34,8 @@ struct TWebAddresses {
 };
 TWebAddresses& WebAddresses();
 
+// Opens the help page of the topic; kHelpContentsTopic opens the start page.
+void ShowHelpOf(std::int32_t topic);
 void ExecuteHelpCommand(std::int32_t command);
 void InstallHelpCommands();
 bool HelpToolInstalled(TProgramTool tool);

@@ -59,6 +59,7 @@
 #include "ui/windows/SideBySide.h"
 #include "ui/windows/StatusBar.h"
 #include "ui/windows/StatusFacts.h"
+#include "ui/windows/WritingTarget.h"
 
 namespace qm {
 
@@ -271,6 +272,18 @@ void TMainWindow::CreateStatusBar() {
   };
   selection.hideProgress = [this] { statusBar_->HideProgress(true); };
   SetSelectionServices(std::move(selection));
+  TStatusBarServices bar;
+  if (services_.writingTarget.Present()) {
+    bar.writingTarget = [this] {
+      TDoc* active = CommandContext().ActiveDocument();
+      if (active == nullptr) return;
+      // A reached target is done with: the click starts a new one.
+      if (active->WritingTargetRelativeTo == kWritingTargetReached) active->WritingTarget = 0;
+      services_.writingTarget.Call(*active);
+      RequestUIUpdate();
+    };
+  }
+  statusBar_->SetServices(std::move(bar));
   TFormatServices formats = FormatServices();
   formats.shortenForStatus = ShortenPathForStatus;
   SetFormatServices(std::move(formats));
@@ -325,6 +338,7 @@ bool TMainWindow::StatusStatisticsStep() {
   }
   lastStatisticsSliceMs_ = now;
   if (CountStatisticsSlice(*active, std::chrono::milliseconds(10))) {
+    NoteWritingTargetProgress(*active);
     RequestUIUpdate();
   } else {
     later();

@@ -65,6 +65,9 @@ struct TMainWindowServices {
   // still searched. Its list and label follow the results. Empty: no panel.
   TOptionalService<bool()> findPanelWork;
   TOptionalService<void()> findPanelResults;
+  // Shows the Writing Target dialog for the document. Empty: the status
+  // bar's target section takes no click.
+  TOptionalService<void(TDoc& document)> writingTarget;
   // A damaged document: its emergency copy (the error text, empty when it
   // worked) and its close. Empty save: no copy is offered.
   std::function<std::string(TDoc& document, const std::u16string& path)> saveDocumentCopy;

@@ -32,6 +32,9 @@ constexpr std::int32_t kStatsDone = -1;
 struct TStatusCountState {
   TRunningCounts running;
   TRunningCounts finished;
+  // The whole document's counts of the last finished count, whatever was
+  // selected: the writing target's progress.
+  TRunningCounts document;
   bool hasFinished = false;
   // The largest page count shown since pagination last completed: an edit
   // drops the pages after it, and the count must not jump back meanwhile.
@@ -125,7 +128,7 @@ TStatusBar::TState StatusStateOf(TDoc* document, std::uint32_t enabled) {
     // A reached target no longer counts: its base count is the largest number.
     if (doc.WritingTargetRelativeTo == 0x7FFFFFFF) {
       facts.targetProgress = doc.WritingTarget;
-    } else if (const TRunningCounts* counts = StatusCountsOf(doc)) {
+    } else if (const TRunningCounts* counts = DocumentCountsOf(doc)) {
       const std::int64_t count = doc.WritingTargetKind == 0   ? counts->charsNoSpaces
                                  : doc.WritingTargetKind == 1 ? counts->charsWithSpaces
                                                               : counts->words;
@@ -160,6 +163,12 @@ const TRunningCounts* StatusCountsOf(const TDoc& document) {
   return it != states.end() && it->second.hasFinished ? &it->second.finished : nullptr;
 }
 
+const TRunningCounts* DocumentCountsOf(const TDoc& document) {
+  const auto& states = CountStates();
+  const auto it = states.find(document.Serial);
+  return it != states.end() && it->second.hasFinished ? &it->second.document : nullptr;
+}
+
 void ForgetStatusCounts(const TDoc& document) { CountStates().erase(document.Serial); }
 
 bool CountStatisticsSlice(TDoc& document, std::chrono::milliseconds budget) {
@@ -190,6 +199,7 @@ bool CountStatisticsSlice(TDoc& document, std::chrono::milliseconds budget) {
   } else {
     state.finished = state.running;
   }
+  state.document = state.running;
   state.hasFinished = true;
   document.StatsScanPar = kStatsDone;
   return true;

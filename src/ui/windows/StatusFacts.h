@@ -24,6 +24,9 @@ struct TRunningCounts {
 // The counts of the last finished count of the document (of its selection
 // when it has one); none before the first.
 const TRunningCounts* StatusCountsOf(const TDoc& document);
+// The whole document's counts of the last finished count; none before the
+// first.
+const TRunningCounts* DocumentCountsOf(const TDoc& document);
 
 // Counts on from where the last slice stopped, from the end of the notes
 // down to the first paragraph, for about `budget`; an edit or a selection

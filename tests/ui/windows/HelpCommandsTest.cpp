@@ -67,8 +67,6 @@ TEST_F(HelpCommandsTest, CommandsWithoutTheirServiceNameIt) {
     std::int32_t command;
     const char* reason;
   } cases[] = {
-      {100000, "the help is not part of this version"},
-      {100070, "the help is not part of this version"},
       {100090, "no web addresses are set in this version"},
       {101120, "no web addresses are set in this version"},
       {101210, "the update check is not part of this version"},
@@ -78,6 +76,9 @@ TEST_F(HelpCommandsTest, CommandsWithoutTheirServiceNameIt) {
     EXPECT_FALSE(IsCommandEnabled(c.command)) << c.command;
     EXPECT_EQ(DisabledReasonText(), c.reason) << c.command;
   }
+  // The help comes with the commands themselves.
+  EXPECT_TRUE(IsCommandEnabled(100000));
+  EXPECT_TRUE(IsCommandEnabled(100070));
 }
 
 TEST_F(HelpCommandsTest, EachCommandReachesItsService) {
