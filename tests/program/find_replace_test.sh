@@ -10,6 +10,9 @@ set -u
 xvfb_tools="xdotool setxkbmap"
 . "$(dirname "$0")/desktop_session.sh"
 setxkbmap us
+# The window, not the find panel, is the chosen search tool here.
+mkdir -p "$HOME/Documents/Quilmere"
+printf '[Edit]\nFlags=%s\n' $((0x2095BF & ~(1 << 21))) >"$HOME/Documents/Quilmere/Quilmere.ini"
 
 open_copy "$source" replace.rtf
 press key ctrl+Home
