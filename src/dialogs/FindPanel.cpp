@@ -41,11 +41,11 @@ Q_LOGGING_CATEGORY(lcFindPanel, "quilmere.window", QtInfoMsg)
 
 namespace {
 
-constexpr int kMargin = 6;
+constexpr int kFindMargin = 6;
 // Typing in the panel rebuilds the list only after this pause.
 constexpr std::int64_t kRebuildPause = 1000;
 constexpr auto kSliceTime = std::chrono::milliseconds(100);
-constexpr std::int32_t kHeaderFooterCommand = 7200;
+constexpr std::int32_t kFindHeaderFooterCommand = 7200;
 // Edit option: the find panel stands in for the Find/Replace window.
 constexpr std::uint32_t kEditFindPanelInsteadOfDialog = 1u << 21;
 
@@ -81,7 +81,7 @@ void SelectMatch(TDoc& document, std::int32_t match) {
   if (CommandContext().ActiveDocument() != &document) {
     if (IDocWindow* window = WindowOf(document)) window->BringToFront();
   }
-  if (EditingHeaderFooter(document)) ExecuteCommand(kHeaderFooterCommand);
+  if (EditingHeaderFooter(document)) ExecuteCommand(kFindHeaderFooterCommand);
   SelectRange(document, range, 0);
   document.Search.selectionBySearch = true;
   document.Search.lastMatch = whole;
@@ -151,28 +151,28 @@ void TFindPanel::resizeEvent(QResizeEvent* event) {
 // Scope, Find what, the results label and list, and the two buttons at the
 // bottom, half the width each.
 void TFindPanel::LayOut() {
-  const int width = std::max(0, this->width() - 2 * kMargin);
-  int top = kMargin;
+  const int width = std::max(0, this->width() - 2 * kFindMargin);
+  int top = kFindMargin;
   const int boxHeight = scopeBox_->sizeHint().height();
-  scopeBox_->setGeometry(kMargin, top, width, boxHeight);
-  top += boxHeight + kMargin;
+  scopeBox_->setGeometry(kFindMargin, top, width, boxHeight);
+  top += boxHeight + kFindMargin;
   const int labelHeight = findLabel_->sizeHint().height();
-  findLabel_->setGeometry(kMargin, top, width, labelHeight);
+  findLabel_->setGeometry(kFindMargin, top, width, labelHeight);
   top += labelHeight + 2;
-  findBox_->setGeometry(kMargin, top, width, findBox_->sizeHint().height());
-  top += findBox_->sizeHint().height() + kMargin;
-  resultsLabel_->setGeometry(kMargin, top, width, labelHeight);
+  findBox_->setGeometry(kFindMargin, top, width, findBox_->sizeHint().height());
+  top += findBox_->sizeHint().height() + kFindMargin;
+  resultsLabel_->setGeometry(kFindMargin, top, width, labelHeight);
   top += labelHeight + 2;
   const int buttonHeight = selectAll_->sizeHint().height();
-  const int bottom = height() - kMargin - buttonHeight;
-  const int half = (width - kMargin) / 2;
-  selectAll_->setGeometry(kMargin, bottom, half, buttonHeight);
-  replaceAll_->setGeometry(kMargin * 2 + half, bottom, width - half - kMargin, buttonHeight);
+  const int bottom = height() - kFindMargin - buttonHeight;
+  const int half = (width - kFindMargin) / 2;
+  selectAll_->setGeometry(kFindMargin, bottom, half, buttonHeight);
+  replaceAll_->setGeometry(kFindMargin * 2 + half, bottom, width - half - kFindMargin, buttonHeight);
   const int border = results_->BorderWidth();
   const int lineHeight = std::max(
       1, results_->LineHeight() > 0 ? results_->LineHeight() : fontMetrics().height());
-  const int lines = std::max(1, (bottom - kMargin - top - 2 * border) / lineHeight);
-  results_->setGeometry(kMargin, top, width, lines * lineHeight + 2 * border);
+  const int lines = std::max(1, (bottom - kFindMargin - top - 2 * border) / lineHeight);
+  results_->setGeometry(kFindMargin, top, width, lines * lineHeight + 2 * border);
   results_->Layout(0, &topLine_);
 }
 
@@ -317,7 +317,7 @@ void TFindPanel::SelectAll() {
   for (auto it = docs.rbegin(); it != docs.rend(); ++it) {
     TDoc& document = **it;
     const TFindPanelMatches& found = document.FindPanel;
-    if (EditingHeaderFooter(document)) ExecuteCommand(kHeaderFooterCommand);
+    if (EditingHeaderFooter(document)) ExecuteCommand(kFindHeaderFooterCommand);
     if (found.Count() == 0 || found.Count() > kMaxPanelMatches) {
       Deselect(document);
       continue;
@@ -341,7 +341,7 @@ void TFindPanel::ReplaceAll() {
     TDoc& document = **it;
     if (document.FindPanel.Count() == 0) continue;
     if (IDocWindow* window = WindowOf(document)) window->BringToFront();
-    if (EditingHeaderFooter(document)) ExecuteCommand(kHeaderFooterCommand);
+    if (EditingHeaderFooter(document)) ExecuteCommand(kFindHeaderFooterCommand);
     const TDocPos start = SearchRange(document).start;
     SelectRange(document, {start, start}, 0);
     search.options.backward = false;
