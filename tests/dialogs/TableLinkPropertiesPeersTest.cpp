@@ -1,7 +1,9 @@
 // LibreOffice reads what the table, hyperlink and document-properties
 // dialogs leave in our RTF: the DOCX it makes of our file carries the table
 // width, alignment, borders, shading and row flags we set, the link's
-// target, anchor and tip, and the eight document properties.
+// target, anchor and tip, and the eight document properties; and its PDF
+// of our file prints the page, page-count, file-name and date fields as we
+// show them.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -20,6 +22,7 @@
 #include "document/TableRows.h"
 #include "editing/CommandDispatcher.h"
 #include "editing/DocumentCommands.h"
+#include "editing/FieldUpdate.h"
 #include "formats/OpenSaveTestSupport.h"
 #include "ui/commands/EditCommands.h"
 
@@ -198,6 +201,32 @@ TEST_F(TableLinkPropertiesPeers, TheEightDocumentPropertiesArrive) {
     const std::size_t end = c.xml.find("</" + c.element + ">", at);
     EXPECT_EQ(c.xml.substr(at + open.size(), end - at - open.size()), c.value) << c.element;
   }
+}
+
+TEST_F(TableLinkPropertiesPeers, LibreOfficePrintsThePageCountFileAndDateFieldsAsWeShowThem) {
+  if (!testing::HaveCommand("pdftotext")) SKIP_WITHOUT_TOOL() << "pdftotext is not installed";
+  test::TRuleWorld w;
+  const fs::path rtf = work.Path() / "fields.rtf";
+  w.doc.FileName = Utf8ToUtf16(rtf.string());
+  const std::pair<std::uint8_t, const char16_t*> fields[] = {
+      {kFieldTypePage, u"PAGE \\* ROMAN"},
+      {kFieldTypeNumPages, u"NUMPAGES"},
+      {kFieldTypeFileName, u"FILENAME \\p"},
+      {kFieldTypeDate, u"DATE \\@ \"d MMMM yyyy\""},
+  };
+  for (const auto& [type, code] : fields) w.Object(kFieldField, type)->text = code;
+  w.P(u"page [0x]0 of [1x]1 in [2x]2 on [3x]3.");
+  UpdateAllFields(w.doc, nullptr, nullptr);
+  const std::u16string shown(w.doc.Par(0).GetText().View());
+  EXPECT_EQ(shown.find(u'x'), std::u16string::npos) << Utf16ToUtf8(shown);
+  ASSERT_FALSE(testing::WriteToFile(w.doc, rtf, kFormatRTF, 0).empty());
+  const fs::path pdf = testing::LibreOfficePdf(rtf, work.Path() / "lo");
+  // Lines broken where LibreOffice wraps them read as one.
+  const std::string printed = std::regex_replace(
+      testing::CommandOutput("pdftotext " + testing::ShellQuoted(pdf) + " -").value_or(""),
+      std::regex(R"(\s+)"), " ");
+  std::string ours = Utf16ToUtf8(shown.substr(0, shown.size() - 1));
+  EXPECT_NE(printed.find(ours), std::string::npos) << "ours: " << ours << "\nprinted: " << printed;
 }
 
 }  // namespace
