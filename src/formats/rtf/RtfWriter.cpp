@@ -1023,9 +1023,11 @@ void TRtfWriter::WriteInfoGroup() {
   if (!props.Title.empty()) DisplayedText("title", props.Title, true);
   if (!props.Subject.empty()) DisplayedText("subject", props.Subject, true);
   if (!props.Author.empty()) DisplayedText("author", props.Author, true);
-  StarText("manager", props.Manager);
-  StarText("company", props.Company);
-  StarText("category", props.Category);
+  // Plain destinations like the others: a reader that skips starred groups
+  // it does not know would lose them.
+  if (!props.Manager.empty()) DisplayedText("manager", props.Manager, true);
+  if (!props.Company.empty()) DisplayedText("company", props.Company, true);
+  if (!props.Category.empty()) DisplayedText("category", props.Category, true);
   if (!props.Keywords.empty()) DisplayedText("keywords", props.Keywords, true);
   if (!props.Comments.empty()) DisplayedText("doccomm", props.Comments, true);
   if (props.CharsWithSpaces > 0) IntGroup("nofcharsws", props.CharsWithSpaces);
