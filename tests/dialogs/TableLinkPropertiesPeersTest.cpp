@@ -218,7 +218,8 @@ TEST_F(TableLinkPropertiesPeers, LibreOfficePrintsThePageCountFileAndDateFieldsA
   w.P(u"page [0x]0 of [1x]1 in [2x]2 on [3x]3.");
   UpdateAllFields(w.doc, nullptr, nullptr);
   const std::u16string shown(w.doc.Par(0).GetText().View());
-  EXPECT_EQ(shown.find(u'x'), std::u16string::npos) << Utf16ToUtf8(shown);
+  const std::u16string shownStart = u"page I of 1 in " + Utf8ToUtf16(rtf.string()) + u" on ";
+  EXPECT_EQ(shown.rfind(shownStart, 0), 0u) << Utf16ToUtf8(shown);
   ASSERT_FALSE(testing::WriteToFile(w.doc, rtf, kFormatRTF, 0).empty());
   const fs::path pdf = testing::LibreOfficePdf(rtf, work.Path() / "lo");
   // Lines broken where LibreOffice wraps them read as one.
