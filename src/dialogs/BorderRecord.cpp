@@ -187,8 +187,9 @@ std::array<TZone, 5> BorderHotZones(int x0, int y0, int x1, int y1) {
   }};
 }
 
-int BorderAtPoint(const std::array<TZone, 5>& zones, int previous, int x, int y) {
-  if (previous >= 0 && previous < 5) {
+int BorderAtPoint(std::span<const TZone> zones, int previous, int x, int y) {
+  const auto count = static_cast<int>(zones.size());
+  if (previous >= 0 && previous < count) {
     TZone grown = zones[static_cast<std::size_t>(previous)];
     grown.left -= 1;
     grown.top -= 1;
@@ -196,8 +197,8 @@ int BorderAtPoint(const std::array<TZone, 5>& zones, int previous, int x, int y)
     grown.bottom += 1;
     if (grown.Contains(x, y)) return previous;
   }
-  for (int side = 0; side < 5; ++side) {
-    if (zones[static_cast<std::size_t>(side)].Contains(x, y)) return side;
+  for (int zone = 0; zone < count; ++zone) {
+    if (zones[static_cast<std::size_t>(zone)].Contains(x, y)) return zone;
   }
   return -1;
 }

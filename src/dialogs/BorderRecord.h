@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "core/Formats.h"
@@ -107,9 +108,9 @@ struct TZone {
   bool Contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
 };
 std::array<TZone, 5> BorderHotZones(int x0, int y0, int x1, int y1);
-// The side under (x, y): the previous one first, grown by a pixel, then
-// left, top, right, bottom, inside; -1 for none.
-int BorderAtPoint(const std::array<TZone, 5>& zones, int previous, int x, int y);
+// The zone under (x, y): the previous one first, grown by a pixel, then
+// the zones in order (left, top, right, bottom, inside...); -1 for none.
+int BorderAtPoint(std::span<const TZone> zones, int previous, int x, int y);
 
 // One channel of a pixel in the hovered zone, over the tint colour's.
 std::uint8_t TintChannel(std::uint8_t tint, std::uint8_t pixel);

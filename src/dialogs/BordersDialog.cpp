@@ -2,15 +2,12 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QToolTip>
 
 #include <algorithm>
-#include <chrono>
 
 #include "core/AttrAccess.h"
 #include "core/Colors.h"
@@ -35,7 +32,6 @@ constexpr std::uint32_t kBordersHelpTopic = 226100;
 constexpr std::int32_t kCmdBordersAndShading = 9285;
 // The paragraphs sit this far inside the preview.
 constexpr int kPreviewMargin = 25;
-constexpr QRgb kPreviewFrame = 0x808080;
 constexpr QRgb kEmptyBorderGuide = 0xC0C0C0;
 
 QColor BordersQColor(std::int32_t color) {
@@ -46,12 +42,6 @@ QColor BordersQColor(std::int32_t color) {
 
 QColor PaletteQColor(int slot) {
   return BordersQColor(static_cast<std::int32_t>(ColorManager().DrawingPalette().Color(slot)));
-}
-
-std::int64_t SteadyMilliseconds() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
 }
 
 // One border as a line along the cell edge from `from` to `to`; none and
@@ -73,137 +63,40 @@ void DrawPreviewBorder(QPainter& painter, const TBorder& border, QPoint from, QP
 // ---- TBorderPreview ----
 
 TBorderPreview::TBorderPreview(TBorderRecord& record, QWidget* parent)
-    : QWidget(parent), clock(SteadyMilliseconds), record_(record) {
-  setMouseTracking(true);
+    : TBorderSample(parent, false), record_(record) {}
+
+std::vector<TZone> TBorderPreview::HotZones() const {
+  const auto zones = BorderHotZones(kPreviewMargin, kPreviewMargin, width() - kPreviewMargin - 1,
+                                    height() - kPreviewMargin - 1);
+  return {zones.begin(), zones.end()};
 }
 
-void TBorderPreview::PlaceZones() {
-  zones_ = BorderHotZones(kPreviewMargin, kPreviewMargin, width() - kPreviewMargin - 1,
-                          height() - kPreviewMargin - 1);
-}
-
-void TBorderPreview::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  PlaceZones();
-}
-
-void TBorderPreview::SetHovered(int side) {
-  if (side == hovered_) return;
-  hovered_ = side;
-  setToolTip(side < 0 ? QString()
-                      : QString::fromStdString(record_.HintText(side)).replace('\r', '\n'));
-  update();
-}
-
-QImage TBorderPreview::Picture() {
-  PlaceZones();
-  const qreal ratio = devicePixelRatioF();
-  QImage image(size() * ratio, QImage::Format_RGB32);
-  image.setDevicePixelRatio(ratio);
-  image.fill(PaletteQColor(kColorPageBackground));
+void TBorderPreview::PaintContent(QPainter& painter) {
+  painter.fillRect(rect(), PaletteQColor(kColorPageBackground));
   const int x0 = kPreviewMargin;
   const int y0 = kPreviewMargin;
   const int x1 = width() - kPreviewMargin - 1;
   const int y1 = height() - kPreviewMargin - 1;
   const int middle = (y0 + y1) / 2;
-  {
-    QPainter painter(&image);
-    if (shading != kAutoColor && shading != kUndefined)
-      painter.fillRect(QRect(QPoint(x0, y0), QPoint(x1, y1)), BordersQColor(shading));
-    painter.setPen(PaletteQColor(kColorAutoText));
-    const QString text = QStringLiteral("    \u00b6");
-    painter.drawText(QRect(QPoint(x0 + 4, y0 + 2), QPoint(x1, middle)),
-                     Qt::AlignLeft | Qt::AlignTop, text);
-    painter.drawText(QRect(QPoint(x0 + 4, middle + 2), QPoint(x1, y1)),
-                     Qt::AlignLeft | Qt::AlignTop, text);
-    const auto& borders = record_.set.borders;
-    DrawPreviewBorder(painter, borders[kBorderLeft], {x0, y0}, {x0, y1});
-    DrawPreviewBorder(painter, borders[kBorderTop], {x0, y0}, {x1, y0});
-    DrawPreviewBorder(painter, borders[kBorderRight], {x1, y0}, {x1, y1});
-    DrawPreviewBorder(painter, borders[kBorderBottom], {x0, y1}, {x1, y1});
-    DrawPreviewBorder(painter, borders[kBorderInside], {x0, middle}, {x1, middle});
-  }
-  if (hovered_ >= 0) {
-    const TZone& zone = zones_[static_cast<std::size_t>(hovered_)];
-    const QColor tint = PaletteQColor(kColorSelection);
-    const QRect device(QPoint(static_cast<int>(zone.left * ratio), static_cast<int>(zone.top * ratio)),
-                       QPoint(static_cast<int>((zone.right + 1) * ratio) - 1,
-                              static_cast<int>((zone.bottom + 1) * ratio) - 1));
-    const QRect inside = device.intersected(image.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-      auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-      for (int x = inside.left(); x <= inside.right(); ++x) {
-        const QRgb pixel = line[x];
-        line[x] = qRgb(TintChannel(static_cast<std::uint8_t>(tint.red()),
-                                   static_cast<std::uint8_t>(qRed(pixel))),
-                       TintChannel(static_cast<std::uint8_t>(tint.green()),
-                                   static_cast<std::uint8_t>(qGreen(pixel))),
-                       TintChannel(static_cast<std::uint8_t>(tint.blue()),
-                                   static_cast<std::uint8_t>(qBlue(pixel))));
-      }
-    }
-  }
-  QPainter frame(&image);
-  frame.setPen(QColor::fromRgb(kPreviewFrame));
-  frame.drawRect(QRectF(0.5 / ratio, 0.5 / ratio, width() - 1.0 / ratio, height() - 1.0 / ratio));
-  return image;
+  if (shading != kAutoColor && shading != kUndefined)
+    painter.fillRect(QRect(QPoint(x0, y0), QPoint(x1, y1)), BordersQColor(shading));
+  painter.setPen(PaletteQColor(kColorAutoText));
+  const QString text = QStringLiteral("    \u00b6");
+  painter.drawText(QRect(QPoint(x0 + 4, y0 + 2), QPoint(x1, middle)), Qt::AlignLeft | Qt::AlignTop,
+                   text);
+  painter.drawText(QRect(QPoint(x0 + 4, middle + 2), QPoint(x1, y1)), Qt::AlignLeft | Qt::AlignTop,
+                   text);
+  const auto& borders = record_.set.borders;
+  DrawPreviewBorder(painter, borders[kBorderLeft], {x0, y0}, {x0, y1});
+  DrawPreviewBorder(painter, borders[kBorderTop], {x0, y0}, {x1, y0});
+  DrawPreviewBorder(painter, borders[kBorderRight], {x1, y0}, {x1, y1});
+  DrawPreviewBorder(painter, borders[kBorderBottom], {x0, y1}, {x1, y1});
+  DrawPreviewBorder(painter, borders[kBorderInside], {x0, middle}, {x1, middle});
 }
 
-void TBorderPreview::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.drawImage(QPoint(0, 0), Picture());
-}
+std::string TBorderPreview::Hint(int side) const { return record_.HintText(side); }
 
-void TBorderPreview::mouseMoveEvent(QMouseEvent* event) {
-  const QPoint at = event->position().toPoint();
-  SetHovered(BorderAtPoint(zones_, hovered_, at.x(), at.y()));
-}
-
-void TBorderPreview::leaveEvent(QEvent* event) {
-  QWidget::leaveEvent(event);
-  SetHovered(-1);
-}
-
-void TBorderPreview::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) pressedAt_ = clock();
-}
-
-QMenu* TBorderPreview::MakeMenu() {
-  auto* menu = new QMenu(this);
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  const int side = hovered_;
-  QAction* copy = menu->addAction(QStringLiteral("Copy Border"), [this, side] {
-    record_.CopyBorder(side);
-  });
-  copy->setEnabled(record_.CanCopyBorder(side));
-  menu->addAction(QStringLiteral("Copy All Borders"), [this] { record_.CopyAllBorders(); });
-  QAction* paste = menu->addAction(QStringLiteral("Paste Border"), [this, side] {
-    record_.PasteBorder(side);
-    if (onChanged) onChanged();
-  });
-  paste->setEnabled(record_.CanPasteBorder(side));
-  QAction* pasteAll = menu->addAction(QStringLiteral("Paste All Borders"), [this] {
-    record_.PasteAllBorders();
-    if (onChanged) onChanged();
-  });
-  pasteAll->setEnabled(record_.CanPasteAllBorders());
-  return menu;
-}
-
-void TBorderPreview::mouseReleaseEvent(QMouseEvent* event) {
-  const QPoint at = event->position().toPoint();
-  SetHovered(BorderAtPoint(zones_, hovered_, at.x(), at.y()));
-  if (event->button() == Qt::RightButton) {
-    MakeMenu()->popup(event->globalPosition().toPoint());
-    return;
-  }
-  if (event->button() != Qt::LeftButton || hovered_ < 0) return;
-  const bool picked = record_.Click(hovered_, clock() - pressedAt_);
-  const auto& callback = picked ? onPicked : onChanged;
-  if (callback) callback();
-  setToolTip(QString::fromStdString(record_.HintText(hovered_)).replace('\r', '\n'));
-  update();
-}
+bool TBorderPreview::Click(int side, std::int64_t heldMs) { return record_.Click(side, heldMs); }
 
 // ---- TBorderForm ----
 

@@ -4,18 +4,17 @@
 // border spacing dialog.
 #pragma once
 
-#include <QImage>
-#include <QWidget>
-
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "dialogs/BorderRecord.h"
+#include "dialogs/BorderSample.h"
 #include "ui/dialogs/Forms.h"
 
 class QComboBox;
-class QMenu;
 class QPushButton;
 class QToolButton;
 
@@ -25,44 +24,28 @@ class TColorPalComboBox;
 class TDoc;
 class TUpDownEdit;
 
-// Milliseconds of a steady clock; tests put their own in.
-using TBorderClock = std::function<std::int64_t()>;
-
 // The preview the user clicks: two paragraphs, their borders and shading.
-class TBorderPreview final : public QWidget {
+class TBorderPreview final : public TBorderSample {
  public:
   TBorderPreview(TBorderRecord& record, QWidget* parent);
 
-  TBorderClock clock;
   std::int32_t shading = kAutoColor;
-  // A click or paste changed the borders, or a long press picked a width
-  // and colour.
-  std::function<void()> onChanged;
-  std::function<void()> onPicked;
-
-  int Hovered() const { return hovered_; }
-  void SetHovered(int side);
-  const std::array<TZone, 5>& Zones() const { return zones_; }
-  // The picture at the widget's device pixel ratio, the hovered zone tinted.
-  QImage Picture();
-  // The right-click menu as it would open for the hovered border.
-  QMenu* MakeMenu();
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void leaveEvent(QEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
+  std::vector<TZone> HotZones() const override;
+  void PaintContent(QPainter& painter) override;
+  std::string Hint(int side) const override;
+  bool Click(int side, std::int64_t heldMs) override;
+  bool CanCopy(int side) const override { return record_.CanCopyBorder(side); }
+  void Copy(int side) override { record_.CopyBorder(side); }
+  void CopyAll() override { record_.CopyAllBorders(); }
+  bool CanPaste(int side) const override { return record_.CanPasteBorder(side); }
+  void Paste(int side) override { record_.PasteBorder(side); }
+  bool CanPasteAll() const override { return record_.CanPasteAllBorders(); }
+  void PasteAll() override { record_.PasteAllBorders(); }
 
  private:
-  void PlaceZones();
-
   TBorderRecord& record_;
-  std::array<TZone, 5> zones_{};
-  int hovered_ = -1;
-  std::int64_t pressedAt_ = 0;
 };
 
 class TBorderForm final : public TStdDlgForm {

@@ -2,10 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTime>
 #include <QLabel>
-#include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -65,8 +62,6 @@ QColor ColorOf(std::int32_t value) {
   return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
                 static_cast<int>((c >> 16) & 0xFF));
 }
-
-std::int64_t NowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 
 // A measure box of the user's unit with a range in twips.
 TUpDownEdit* MeasureEdit(TDialogPlacer& at, const char* name, const char* caption, int x, int y,
@@ -137,49 +132,47 @@ class TQuiet {
 
 // ---- TTableBorderPreview ----
 
+namespace {
+
+// The sample's cells sit this far inside it.
+constexpr int kSampleMargin = 25;
+
+bool SampleHasTwoRows(TSampleLayout layout) {
+  return layout == TSampleLayout::kTwoRows || layout == TSampleLayout::kTwoByTwo;
+}
+bool SampleHasTwoColumns(TSampleLayout layout) {
+  return layout == TSampleLayout::kTwoColumns || layout == TSampleLayout::kTwoByTwo;
+}
+
+}  // namespace
+
 TTableBorderPreview::TTableBorderPreview(TTableProps& props, QWidget* parent)
-    : QWidget(parent), clock(NowMs), props_(props) {
-  setMouseTracking(true);
+    : TBorderSample(parent, true), props_(props) {
   setObjectName(QStringLiteral("BorderPaintBox"));
 }
 
-void TTableBorderPreview::resizeEvent(QResizeEvent*) { PlaceZones(); }
-
-void TTableBorderPreview::PlaceZones() {
+std::vector<TZone> TTableBorderPreview::HotZones() const {
   const TSampleLayout layout = props_.SampleLayout();
-  const bool twoRows = layout == TSampleLayout::kTwoRows || layout == TSampleLayout::kTwoByTwo;
-  const bool twoColumns =
-      layout == TSampleLayout::kTwoColumns || layout == TSampleLayout::kTwoByTwo;
-  const int margin = 25;
-  const int x0 = margin, y0 = margin, x1 = width() - margin, y1 = height() - margin;
-  zones_[kSegLeft] = QRect(QPoint(x0 - 5, y0), QPoint(x0 + 4, y1));
-  zones_[kSegTop] = QRect(QPoint(x0, y0 - 5), QPoint(x1, y0 + 4));
-  zones_[kSegRight] = QRect(QPoint(x1 - 5, y0), QPoint(x1 + 4, y1));
-  zones_[kSegBottom] = QRect(QPoint(x0, y1 - 5), QPoint(x1, y1 + 4));
-  const int middleY = (y0 + y1) / 2;
-  zones_[kSegInsideH] = twoRows ? QRect(QPoint(x0 - 1, middleY - 4), QPoint(x1, middleY + 4)) : QRect();
+  const bool twoRows = SampleHasTwoRows(layout);
+  const bool twoColumns = SampleHasTwoColumns(layout);
+  const int x0 = kSampleMargin, y0 = kSampleMargin;
+  const int x1 = width() - kSampleMargin, y1 = height() - kSampleMargin;
+  const auto outer = BorderHotZones(x0, y0, x1, y1);
+  std::vector<TZone> zones(outer.begin(), outer.end());
+  if (!twoRows) zones[kSegInsideH] = TZone();
   const int middleX = ((x0 - 5) + (x1 - 5)) / 2;
-  zones_[kSegInsideV] = twoColumns ? QRect(QPoint(middleX, y0), QPoint(middleX + 8, y1)) : QRect();
+  zones.push_back(twoColumns ? TZone{middleX, y0, middleX + 8, y1} : TZone());
+  return zones;
 }
 
-void TTableBorderPreview::SetHovered(int segment) {
-  if (segment == hovered_) return;
-  hovered_ = segment;
-  setToolTip(QString::fromStdString(props_.SegmentHint(segment)).replace('\r', '\n'));
-  if (onHoverChanged) onHoverChanged();
-  update();
-}
-
-void TTableBorderPreview::Paint(QPainter& painter) {
-  PlaceZones();
+void TTableBorderPreview::PaintContent(QPainter& painter) {
   const QColor face = palette().color(QPalette::Base);
   painter.fillRect(rect(), face);
-  const int margin = 25;
-  const int x0 = margin, y0 = margin, x1 = width() - margin, y1 = height() - margin;
+  const int x0 = kSampleMargin, y0 = kSampleMargin;
+  const int x1 = width() - kSampleMargin, y1 = height() - kSampleMargin;
   const TSampleLayout layout = props_.SampleLayout();
-  const bool twoRows = layout == TSampleLayout::kTwoRows || layout == TSampleLayout::kTwoByTwo;
-  const bool twoColumns =
-      layout == TSampleLayout::kTwoColumns || layout == TSampleLayout::kTwoByTwo;
+  const bool twoRows = SampleHasTwoRows(layout);
+  const bool twoColumns = SampleHasTwoColumns(layout);
   const int midX = (x0 + x1) / 2, midY = (y0 + y1) / 2;
   // Placeholder text lines in each sample cell.
   painter.setPen(QColor(0xC0, 0xC0, 0xC0));
@@ -211,86 +204,15 @@ void TTableBorderPreview::Paint(QPainter& painter) {
   draw(kSegBottom, {x0, y1}, {x1, y1});
   if (twoRows) draw(kSegInsideH, {x0, midY}, {x1, midY});
   if (twoColumns) draw(kSegInsideV, {midX, y0}, {midX, y1});
-  if (hovered_ >= 0) {
-    const QColor tint = palette().color(QPalette::Highlight);
-    QColor shade = tint;
-    shade.setAlpha(90);
-    painter.fillRect(zones_[static_cast<std::size_t>(hovered_)], shade);
-  }
-  painter.setPen(QColor(0x80, 0x80, 0x80));
-  painter.setBrush(Qt::NoBrush);
-  painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
-void TTableBorderPreview::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  Paint(painter);
+bool TTableBorderPreview::Click(int segment, std::int64_t heldMs) {
+  return props_.ClickSegment(segment, heldMs);
 }
 
-QImage TTableBorderPreview::Picture() {
-  QImage image(size() * devicePixelRatioF(), QImage::Format_RGB32);
-  image.setDevicePixelRatio(devicePixelRatioF());
-  QPainter painter(&image);
-  Paint(painter);
-  return image;
-}
-
-void TTableBorderPreview::mouseMoveEvent(QMouseEvent* event) {
-  const QPoint at = event->position().toPoint();
-  if (hovered_ >= 0 && zones_[static_cast<std::size_t>(hovered_)].adjusted(-1, -1, 1, 1).contains(at))
-    return;
-  int found = -1;
-  for (int s = 0; s < kSegmentCount && found < 0; ++s)
-    if (!zones_[static_cast<std::size_t>(s)].isEmpty() && zones_[static_cast<std::size_t>(s)].contains(at))
-      found = s;
-  SetHovered(found);
-}
-
-void TTableBorderPreview::leaveEvent(QEvent*) { SetHovered(-1); }
-
-void TTableBorderPreview::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) pressedAt_ = clock();
-}
-
-QMenu* TTableBorderPreview::MakeMenu() {
-  auto* menu = new QMenu(this);
-  const int segment = hovered_;
-  const auto segments = props_.Segments();
-  QAction* copy = menu->addAction(QStringLiteral("Copy Border"), [this, segment] {
-    props_.CopySegment(segment);
-  });
-  copy->setEnabled(segment >= 0 && segments[static_cast<std::size_t>(std::max(segment, 0))].style != kMixedValue &&
-                   segments[static_cast<std::size_t>(std::max(segment, 0))].style != kUncollectedBorder);
-  menu->addAction(QStringLiteral("Copy All Borders"), [this] { props_.CopyAllSegments(); });
-  menu->addSeparator();
-  QAction* paste = menu->addAction(QStringLiteral("Paste Border"), [this, segment] {
-    props_.PasteSegment(segment);
-    if (onChanged) onChanged();
-  });
-  paste->setEnabled(props_.CanPasteSegment(segment));
-  QAction* pasteAll = menu->addAction(QStringLiteral("Paste All Borders"), [this] {
-    props_.PasteAllSegments();
-    if (onChanged) onChanged();
-  });
-  pasteAll->setEnabled(props_.CanPasteAllSegments());
-  return menu;
-}
-
-void TTableBorderPreview::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::RightButton) {
-    QMenu* menu = MakeMenu();
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPosition().toPoint());
-    return;
-  }
-  if (event->button() != Qt::LeftButton || hovered_ < 0) return;
-  const std::int64_t held = pressedAt_ ? clock() - pressedAt_ : 0;
-  pressedAt_ = 0;
-  const bool picked = props_.ClickSegment(hovered_, held);
-  const auto& callback = picked ? onPicked : onChanged;
-  if (callback) callback();
-  setToolTip(QString::fromStdString(props_.SegmentHint(hovered_)).replace('\r', '\n'));
-  update();
+bool TTableBorderPreview::CanCopy(int segment) const {
+  const TBorder shown = props_.Segments()[static_cast<std::size_t>(segment)];
+  return shown.style != kMixedValue && shown.style != kUncollectedBorder;
 }
 
 // ---- TTablePropsForm ----

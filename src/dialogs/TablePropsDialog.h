@@ -10,15 +10,16 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "dialogs/BorderSample.h"
 #include "dialogs/TableProps.h"
 #include "ui/dialogs/Forms.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QMenu;
 class QRadioButton;
 class QTabWidget;
 class QToolButton;
@@ -33,41 +34,25 @@ struct TRowFormatChange;
 
 // The sample the user points at: one or two rows and columns whose six
 // border segments show what the target cells' borders are.
-class TTableBorderPreview final : public QWidget {
+class TTableBorderPreview final : public TBorderSample {
  public:
   TTableBorderPreview(TTableProps& props, QWidget* parent);
 
-  std::function<std::int64_t()> clock;
-  // A click, paste or preset changed borders, or a long press picked.
-  std::function<void()> onChanged;
-  std::function<void()> onPicked;
-  // The pointer moved to another segment.
-  std::function<void()> onHoverChanged;
-
-  int Hovered() const { return hovered_; }
-  void SetHovered(int segment);
-  // The hot rectangle of a segment (empty for an inside segment the sample
-  // lacks).
-  QRect Zone(int segment) const { return zones_[static_cast<std::size_t>(segment)]; }
-  QMenu* MakeMenu();
-  QImage Picture();
-
  protected:
-  void paintEvent(QPaintEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void leaveEvent(QEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
+  std::vector<TZone> HotZones() const override;
+  void PaintContent(QPainter& painter) override;
+  std::string Hint(int segment) const override { return props_.SegmentHint(segment); }
+  bool Click(int segment, std::int64_t heldMs) override;
+  bool CanCopy(int segment) const override;
+  void Copy(int segment) override { props_.CopySegment(segment); }
+  void CopyAll() override { props_.CopyAllSegments(); }
+  bool CanPaste(int segment) const override { return props_.CanPasteSegment(segment); }
+  void Paste(int segment) override { props_.PasteSegment(segment); }
+  bool CanPasteAll() const override { return props_.CanPasteAllSegments(); }
+  void PasteAll() override { props_.PasteAllSegments(); }
 
  private:
-  void PlaceZones();
-  void Paint(QPainter& painter);
-
   TTableProps& props_;
-  std::array<QRect, kSegmentCount> zones_{};
-  int hovered_ = -1;
-  std::int64_t pressedAt_ = 0;
 };
 
 class TTablePropsForm final : public TStdDlgForm {

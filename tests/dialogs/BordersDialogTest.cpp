@@ -195,6 +195,28 @@ TEST(BordersDialogTest, ALongPressPicksTheBorderAndOKKeepsTheParagraphs) {
   EXPECT_EQ(w.doc.UndoList.size(), steps) << "nothing changed, no step";
 }
 
+// A release whose press the sample never saw (the press closed a menu, or
+// began elsewhere) is a plain click: it applies the width chosen rather
+// than picking up the border's own, however long ago the last press was.
+TEST(BordersDialogTest, AReleaseWithoutItsPressAppliesRatherThanPicks) {
+  TBorderRecord record(InternBorderSet(BoxSet(60, kRed)), false);
+  record.PickFromLeftBorder();
+  TBorderForm form(record, kGrey);
+  form.show();
+  form.WidthBox().setCurrentIndex(*OfferedBorderWidthIndex(30));
+  TBorderPreview& preview = form.Preview();
+  std::int64_t now = 5000;
+  preview.clock = [&now] { return now; };
+  ClickBorder(preview, kBorderLeft);  // a press and its release
+  EXPECT_EQ(record.set.borders[kBorderLeft].width, 30);
+  now += 5000;
+  const QPoint at = ZoneCentre(preview, kBorderTop);
+  QTest::mouseMove(&preview, at);
+  QTest::mouseRelease(&preview, Qt::LeftButton, {}, at);
+  EXPECT_EQ(record.set.borders[kBorderTop].width, 30);
+  EXPECT_EQ(form.WidthBox().currentData().toInt(), 30) << "nothing picked";
+}
+
 // "Copy All Borders" in one visit, "Paste All Borders" in a later one on
 // other paragraphs, through the preview's menu.
 TEST(BordersDialogTest, BordersCopiedInOneOpeningPasteInALaterOne) {
