@@ -7,9 +7,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QToolTip>
 
 #include <algorithm>
@@ -318,12 +320,24 @@ TEditDateFmtForm::TEditDateFmtForm(const std::u16string& format, bool timeFormat
   auto* legendLabel =
       new QLabel(QStringLiteral("Use the following &elements to construct a date/time format:"), this);
   legendLabel->setGeometry(margin, y, inner, row);
-  legend_ = new QPlainTextEdit(this);
+  legend_ = new QTextEdit(this);
   legend_->setObjectName(QStringLiteral("LegendMemo"));
   legend_->setReadOnly(true);
   legend_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  legend_->setTabStopDistance(ScaleByUIFont(40));
+  legend_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  const int elementColumn = ScaleByUIFont(40);
+  legend_->setTabStopDistance(elementColumn);
   legend_->setPlainText(QString::fromStdU16String(LegendText(timeFormat)));
+  {
+    // A description too long for one line goes on under itself, not under
+    // its element.
+    QTextBlockFormat hanging;
+    hanging.setLeftMargin(elementColumn);
+    hanging.setTextIndent(-elementColumn);
+    QTextCursor all(legend_->document());
+    all.select(QTextCursor::Document);
+    all.mergeBlockFormat(hanging);
+  }
   legend_->setGeometry(margin, y + row, inner, ScaleByUIFont(180));
   legendLabel->setBuddy(legend_);
   y += row + ScaleByUIFont(180) + margin;

@@ -13,7 +13,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
-class QPlainTextEdit;
+class QTextEdit;
 class QPushButton;
 
 namespace qm {
@@ -71,7 +71,7 @@ class TEditDateFmtForm final : public TStdDlgForm {
   std::u16string Format() const;
   QLineEdit& FormatEdit() const { return *format_; }
   QLineEdit& Preview() const { return *preview_; }
-  QPlainTextEdit& Legend() const { return *legend_; }
+  QTextEdit& Legend() const { return *legend_; }
 
  protected:
   void CheckInput(QObject* sender) override;
@@ -79,7 +79,7 @@ class TEditDateFmtForm final : public TStdDlgForm {
  private:
   QLineEdit* format_;
   QLineEdit* preview_;
-  QPlainTextEdit* legend_;
+  QTextEdit* legend_;
 };
 
 // True on OK with the chosen language; the chosen format becomes the

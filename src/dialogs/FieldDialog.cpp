@@ -77,7 +77,8 @@ TFieldForm::TFieldForm(TDoc& document, std::uint8_t fieldType,
   setWindowTitle(QStringLiteral("Field"));
   SetHelpTopic(kFieldHelpTopic);
   const int margin = ScaleByUIFont(10);
-  const int listWidth = ScaleByUIFont(210);
+  // Wide enough for the longest entry, "Document Filename (including path)".
+  const int listWidth = ScaleByUIFont(250);
   const int listHeight = ScaleByUIFont(290);
   const int right = margin + listWidth + margin;
   const int rightWidth = ScaleByUIFont(230);
@@ -336,6 +337,9 @@ void TFieldForm::EntryChanged() {
     numbers_->setCurrentRow(kDefaultNumberingIndex);
   }
   if (numbers_->currentRow() < 0) numbers_->setCurrentRow(0);
+  // The bookmarks of a page reference take the lower place; its number
+  // formats move up to where the case list, which it lacks, would be.
+  numbers_->setGeometry((entry.flags & kEntryBookmark) ? cases_->geometry() : bookmarks_->geometry());
   numbers_->setVisible(entry.flags & kEntryNumberFormat);
   FillDates();
   dates_->setVisible(entry.flags & kEntryDateFormat);

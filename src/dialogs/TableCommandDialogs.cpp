@@ -226,12 +226,12 @@ void TInsTableForm::CheckInput(QObject* sender) {
 
 // ---- TCellShiftForm ----
 
-TCellShiftForm::TCellShiftForm(const QString& caption, const QString& first, const QString& second,
-                               bool secondChecked, QWidget* parent)
+TCellShiftForm::TCellShiftForm(TCellShiftRole role, bool secondChecked, QWidget* parent)
     : TStdDlgForm(parent) {
-  setWindowTitle(caption);
-  choices_[0] = Radio(*this, first.toUtf8().constData(), 16, 14, 170);
-  choices_[1] = Radio(*this, second.toUtf8().constData(), 16, 40, 170);
+  const bool inserting = role == TCellShiftRole::kInsert;
+  setWindowTitle(inserting ? QStringLiteral("Insert Cells") : QStringLiteral("Delete Cells"));
+  choices_[0] = Radio(*this, inserting ? "Shift cells &right" : "Shift cells &left", 16, 14, 170);
+  choices_[1] = Radio(*this, inserting ? "Shift cells &down" : "Shift cells &up", 16, 40, 170);
   choices_[secondChecked ? 1 : 0]->setChecked(true);
   choices_[secondChecked ? 1 : 0]->setFocus();
   Finish(*this, 200, 72);
@@ -404,8 +404,7 @@ class TTableDialogs final : public ITableDialogs {
     return result == kModalOK ? TInsertTableAnswer::kOK : TInsertTableAnswer::kCancel;
   }
   bool InsertCells(bool& shiftDown) override {
-    TCellShiftForm form(QStringLiteral("Insert Cells"), QStringLiteral("Shift cells &right"),
-                        QStringLiteral("Shift cells &down"), shiftDown);
+    TCellShiftForm form(TCellShiftRole::kInsert, shiftDown);
     if (form.exec() != kModalOK) return false;
     shiftDown = form.SecondChosen();
     return true;
@@ -443,8 +442,7 @@ class TTableDialogs final : public ITableDialogs {
 void InstallTableDialogs() {
   SetTableDialogs(std::make_unique<TTableDialogs>());
   SetDeleteCellsDialog([](bool& shiftLeft) {
-    TCellShiftForm form(QStringLiteral("Delete Cells"), QStringLiteral("Shift cells &left"),
-                        QStringLiteral("Shift cells &up"), !shiftLeft);
+    TCellShiftForm form(TCellShiftRole::kDelete, !shiftLeft);
     if (form.exec() != kModalOK) return false;
     shiftLeft = !form.SecondChosen();
     return true;

@@ -66,11 +66,15 @@ class TInsTableForm final : public TStdDlgForm {
   bool editDefaults_ = false;
 };
 
+// Which dialog a TCellShiftForm is: "Insert Cells" (shift right or down)
+// or "Delete Cells" (shift left or up).
+enum class TCellShiftRole : std::uint8_t { kInsert, kDelete };
+
 // Insert Cells and Delete Cells: two radio buttons choosing the shift.
 class TCellShiftForm final : public TStdDlgForm {
  public:
-  TCellShiftForm(const QString& caption, const QString& first, const QString& second,
-                 bool secondChecked, QWidget* parent = nullptr);
+  // `secondChecked`: down when inserting, up when deleting.
+  TCellShiftForm(TCellShiftRole role, bool secondChecked, QWidget* parent = nullptr);
   QRadioButton& Choice(int k) const { return *choices_[static_cast<std::size_t>(k)]; }
   bool SecondChosen() const;
 

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "core/settings/ConfigMan.h"
 #include "dialogs/DateTimeDialog.h"
 #include "dialogs/DialogDriving.h"
@@ -172,6 +175,29 @@ TEST(FieldDialogTest, ANoteReferenceBookmarksTheNoteWithTheFirstFreeName) {
     EXPECT_EQ(inserted->text, u"NOTEREF \"" + name + u"\" \\* MERGEFORMAT");
     EXPECT_EQ(w.doc.Caret.paragraph, last) << "the caret came back from the note";
     EXPECT_GT(w.doc.UndoList.size(), 1u) << "the bookmark is a step of its own";
+  }
+}
+
+// Each entry shows only what it needs, and nothing shown covers anything
+// else shown (a page reference has both number formats and bookmarks).
+TEST(FieldDialogTest, NoEntryShowsOneControlOverAnother) {
+  TFieldWorld w;
+  w.Bookmark(u"chapter");
+  w.P(u"[0x]0 y");
+  TFieldForm form(w.doc, 0, {u""});
+  form.show();
+  auto& fields = dialogtest::Child<QListWidget>(form, "FieldLstBx");
+  for (int entry = 0; entry < fields.count(); ++entry) {
+    fields.setCurrentRow(entry);
+    SCOPED_TRACE(fields.currentItem()->text().toStdString());
+    std::vector<QWidget*> shown;
+    for (QWidget* child : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (child->isVisible()) shown.push_back(child);
+    for (std::size_t a = 0; a < shown.size(); ++a)
+      for (std::size_t b = a + 1; b < shown.size(); ++b)
+        EXPECT_FALSE(shown[a]->geometry().intersects(shown[b]->geometry()))
+            << shown[a]->objectName().toStdString() << " over "
+            << shown[b]->objectName().toStdString();
   }
 }
 
@@ -457,6 +483,51 @@ TEST_F(ReferenceDialogPicturesTest, EachDialog) {
   Compare(editFormat, "edit_date_format_dialog");
   TDocPropertiesForm properties;
   Compare(properties, "doc_properties_dialog");
+}
+
+// The dialogs whose caption or controls follow what they were opened for,
+// each in the role EachDialog does not show.
+TEST_F(ReferenceDialogPicturesTest, EachDialogInItsOtherRole) {
+  const struct {
+    const char* name;
+    const char* caption;
+    std::function<std::unique_ptr<QWidget>(TFieldWorld&)> open;
+  } cases[] = {
+      {"hyperlink_dialog_editing", "Edit Hyperlink",
+       [](TFieldWorld& w) -> std::unique_ptr<QWidget> {
+         TField* link = w.Object(kFieldField, kFieldTypeHyperlink);
+         link->text = u"HYPERLINK \"https://example.com/\" \\o \"The example\"";
+         w.P(u"see [0the site]0 now");
+         w.Sel(0, 4, 0, 12);
+         return std::make_unique<THyperlinkForm>(w.doc, 4541);
+       }},
+      {"field_dialog_editing_page_reference", "Field",
+       [](TFieldWorld& w) -> std::unique_ptr<QWidget> {
+         w.Bookmark(u"chapter");
+         w.P(u"[0x]0 y");
+         return std::make_unique<TFieldForm>(w.doc, kFieldTypePageRef,
+                                             std::vector<std::u16string>{u"chapter \\h"});
+       }},
+      {"goto_window_bookmarks", "Go To",
+       [](TFieldWorld& w) -> std::unique_ptr<QWidget> {
+         w.Bookmark(u"chapter");
+         w.P(u"[0x]0 y");
+         auto goTo = std::make_unique<TGoToForm>();
+         goTo->SetKind(kGoToBookmark);
+         return goTo;
+       }},
+      {"edit_time_format_dialog", "Edit Date/Time Format",
+       [](TFieldWorld&) -> std::unique_ptr<QWidget> {
+         return std::make_unique<TEditDateFmtForm>(u"'at noon'", true, 1033);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFieldWorld w;
+    const std::unique_ptr<QWidget> dialog = c.open(w);
+    EXPECT_EQ(dialog->windowTitle().toStdString(), c.caption);
+    Compare(*dialog, c.name);
+  }
 }
 
 }  // namespace

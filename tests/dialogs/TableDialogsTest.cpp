@@ -487,8 +487,17 @@ TEST_F(TableDialogsPicturesTest, EachDialogAndPage) {
   convert.convertText = true;
   TInsTableForm convertForm(convert, {u"a,b", u"c,d"});
   Compare(convertForm, "convert-text-to-table");
-  TCellShiftForm deleteForm("Delete Cells", "Shift cells &left", "Shift cells &up", true);
-  Compare(deleteForm, "delete-cells");
+  const struct {
+    TCellShiftRole role;
+    const char* name;
+    const char* caption;
+  } shifts[] = {{TCellShiftRole::kInsert, "insert-cells", "Insert Cells"},
+                {TCellShiftRole::kDelete, "delete-cells", "Delete Cells"}};
+  for (const auto& shift : shifts) {
+    TCellShiftForm shiftForm(shift.role, true);
+    EXPECT_EQ(shiftForm.windowTitle().toStdString(), shift.caption);
+    Compare(shiftForm, shift.name);
+  }
   TSplitCellsForm splitForm(2, 1, {});
   Compare(splitForm, "split-cells");
   TSortRowsForm sortForm(3, false);
