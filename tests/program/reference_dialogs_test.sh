@@ -1,8 +1,10 @@
 #!/bin/bash
 # The real program under Xvfb on a three-page RTF with a bookmark on page
-# three: a link to the bookmark made in the Hyperlink dialog and followed by
-# Ctrl+click, Ctrl+G to page 3, a PAGE field through the Field dialog, a
-# long date from the Date & Time dialog and a title in Document Properties.
+# three: a link to the bookmark made in the Hyperlink dialog, opened again on
+# the link as Edit Hyperlink, and followed by Ctrl+click, Ctrl+G to page 3,
+# a PAGE field through the Field dialog (whose page reference entry shows
+# its number formats and bookmarks), a long date from the Date & Time dialog
+# and a title in Document Properties.
 # Each change is taken back by Ctrl+Z (the saved file then equal to the
 # start), redone by Ctrl+Y, saved and read from the RTF. Screenshots are
 # left to be looked at.
@@ -65,6 +67,12 @@ bookmark_link() {
   sleep 0.5
 }
 twice "link to a bookmark" bookmark_link expect_rtf 'HYPERLINK[^}]*target' "a link to the bookmark"
+# The same command on the link edits it.
+keys ctrl+Home Right
+opens ctrl+alt+l "Edit Hyperlink" && {
+  shot hyperlink-dialog-editing
+  keys Escape
+}
 keys ctrl+Home
 read -r link_x link_y <<<"$(page_at 110 104)"
 xdotool mousemove "$link_x" "$link_y" keydown ctrl click 1 keyup ctrl
@@ -94,6 +102,16 @@ page_field() {
   sleep 0.5
 }
 twice "PAGE field" page_field expect_rtf '\\fldinst[^}]*PAGE' "a PAGE field"
+
+# Page Reference: the number formats above the document's bookmark.
+keys ctrl+End
+opens ctrl+alt+f "Field" && {
+  keys Home
+  for _ in $(seq 1 21); do xdotool key Down; done
+  sleep 0.3
+  shot field-dialog-page-reference
+  keys Escape
+}
 
 long_date() {
   keys ctrl+End

@@ -2,9 +2,11 @@
 # The real program under Xvfb on a table of three columns and four rows,
 # the table dialogs opened through keys the settings file gives their
 # commands: Table Properties makes the table 50 % wide, centred, with 3 pt
-# outer borders; Split Cells splits a cell in two; Sort Table Rows sorts
+# outer borders (the pointer then resting on the border sample's left
+# border, tinted); Split Cells splits a cell in two; Sort Table Rows sorts
 # the rows by the first column; Delete Cells deletes a cell shifting the
-# cells below up. Each is undone by Ctrl+Z, the saved file then equal to
+# cells below up; Insert Cells puts an empty cell before the first, shifting
+# the row right. Each is undone by Ctrl+Z, the saved file then equal to
 # the start, redone by Ctrl+Y, saved, and the RTF read for what it did.
 # Usage: table_dialogs_test.sh <program> [folder for the screenshots]
 set -u
@@ -13,9 +15,9 @@ shots="${2:-}"
 xvfb_tools="xdotool setxkbmap"
 . "$(dirname "$0")/xvfb_session.sh"
 
-# 16000 Table properties Ctrl+Alt+J; the other commands through the
-# Table section of the document's context menu.
-hot_key_overrides 803E000001000000064A0000
+# 16000 Table properties Ctrl+Alt+J, 15930 Insert cells Ctrl+Alt+I; the
+# other commands through the Table section of the document's context menu.
+hot_key_overrides 803E000001000000064A0000 3A3E00000100000006490000
 row() { printf '\\trowd\\cellx2000\\cellx4000\\cellx6000\\pard\\intbl %s\\cell %s\\cell %s\\cell\\row\n' "$@"; }
 {
   printf '{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs22\\lang1033\n'
@@ -71,6 +73,10 @@ properties() {
   keys alt+m End alt+i
   keys End Up Up
   at 194 278 356 336
+  # Resting on the sample's left border tints it and names it in a hint.
+  eval "$(xdotool getwindowgeometry --shell "$shown")"
+  xdotool mousemove --window "$shown" $((95 * WIDTH / 356)) $((210 * HEIGHT / 336))
+  sleep 1.5
   shot table-properties-borders
   keys Return
   sleep 0.8
@@ -123,5 +129,20 @@ deleted_checks() {
   ! body | grep -qP '\bant\b' || fail "delete: ant is still there"
 }
 twice "delete cells" deleted deleted_checks
+
+inserted() {
+  first_cell
+  opens ctrl+alt+i "Insert Cells" || return
+  keys alt+r
+  shot insert-cells
+  keys Return
+  sleep 0.5
+}
+inserted_checks() {
+  # The delete left "bat" in the first cell; an empty cell now comes first.
+  body | grep -qP '\\intbl(\\[a-z]+-?[0-9]* ?|\{[^{}]*\}| )*\\cell(\\[a-z]+-?[0-9]* ?|\{[^{}]*\}| )*bat' ||
+    fail "insert: no empty cell before bat"
+}
+twice "insert cells" inserted inserted_checks
 
 if [ "$failures" -eq 0 ]; then echo "all table dialog checks passed"; else exit 1; fi
