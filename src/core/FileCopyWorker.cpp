@@ -1,16 +1,12 @@
 #include "core/FileCopyWorker.h"
 
-#include <filesystem>
-#include <system_error>
-
-#include "core/text/Unicode.h"
-
 namespace qm {
 
-namespace fs = std::filesystem;
-
-TFileCopyWorker::TFileCopyWorker(std::vector<TFileCopyEntry> entries, TCopyOne copy)
-    : entries_(std::move(entries)), copy_(std::move(copy)) {}
+TFileCopyWorker::TFileCopyWorker(TFileCopyList entries, TCopyOne copy,
+                                 TAskAfterFailure askAfterFailure)
+    : entries_(std::move(entries)),
+      copy_(std::move(copy)),
+      askAfterFailure_(std::move(askAfterFailure)) {}
 
 TFileCopyWorker::~TFileCopyWorker() {
   Abort();
@@ -18,13 +14,16 @@ TFileCopyWorker::~TFileCopyWorker() {
 }
 
 void TFileCopyWorker::Start() {
+  copied_.store(0);
   state_.store(TCopyState::kCopying);
   thread_ = std::thread([this] { Run(); });
 }
 
-void TFileCopyWorker::Pause() {
+bool TFileCopyWorker::Pause() {
   const std::lock_guard lock(mutex_);
+  if (asking_) return false;
   paused_ = true;
+  return true;
 }
 
 void TFileCopyWorker::Resume() {
@@ -45,16 +44,18 @@ void TFileCopyWorker::Wait() {
   if (thread_.joinable()) thread_.join();
 }
 
-bool TFileCopyWorker::WaitWhilePaused() {
+bool TFileCopyWorker::WaitWhilePaused(bool asking) {
   std::unique_lock lock(mutex_);
   resumed_.wait(lock, [this] { return !paused_ || state_.load() == TCopyState::kAborted; });
-  return state_.load() != TCopyState::kAborted;
+  if (state_.load() == TCopyState::kAborted) return false;
+  asking_ = asking;
+  return true;
 }
 
 void TFileCopyWorker::Run() {
   for (const TFileCopyEntry& entry : entries_) {
     if (!WaitWhilePaused()) return;
-    if (!copy_(entry)) {
+    if (!CopyEntry(entry)) {
       failed_.store(&entry);
       state_.store(TCopyState::kAborted);
       return;
@@ -66,42 +67,20 @@ void TFileCopyWorker::Run() {
   state_.compare_exchange_strong(copying, TCopyState::kDone);
 }
 
-std::vector<TFileCopyEntry> FolderCopyEntries(std::u16string_view source,
-                                              std::u16string_view target) {
-  std::vector<TFileCopyEntry> entries;
-  const fs::path from(Utf16ToUtf8(source));
-  const fs::path to(Utf16ToUtf8(target));
-  entries.push_back({std::u16string(source), Utf8ToUtf16(to.string()) + u"/"});
-  std::error_code error;
-  for (fs::recursive_directory_iterator it(from, error), end; !error && it != end;
-       it.increment(error)) {
-    const fs::path relative = it->path().lexically_relative(from);
-    const bool folder = it->is_directory(error) && !it->is_symlink(error);
-    entries.push_back({Utf8ToUtf16(it->path().string()),
-                       Utf8ToUtf16((to / relative).string()) + (folder ? u"/" : u"")});
+bool TFileCopyWorker::CopyEntry(const TFileCopyEntry& entry) {
+  while (!copy_(entry)) {
+    // A pause asked for before the failure holds the question back, so that
+    // the window's own question is answered first.
+    if (!askAfterFailure_ || !WaitWhilePaused(true)) return false;
+    const TMsgResult answer = askAfterFailure_(entry.destination);
+    {
+      const std::lock_guard lock(mutex_);
+      asking_ = false;
+    }
+    if (answer == kResultIgnore) return true;
+    if (answer != kResultRetry) return false;
   }
-  return entries;
-}
-
-bool CopyFolderEntry(const TFileCopyEntry& entry, bool overwrite, bool move) {
-  std::error_code error;
-  const fs::path target(Utf16ToUtf8(entry.target));
-  if (entry.target.ends_with(u'/')) {
-    fs::create_directories(target, error);
-    return fs::is_directory(target, error);
-  }
-  const fs::path source(Utf16ToUtf8(entry.source));
-  if (!fs::exists(fs::symlink_status(source, error))) return true;  // gone meanwhile
-  if (fs::exists(fs::symlink_status(target, error))) {
-    if (!overwrite) return true;
-    // Never a copy onto itself: that would empty the file.
-    if (fs::equivalent(source, target, error)) return true;
-    fs::remove(target, error);
-  }
-  fs::copy(source, target, fs::copy_options::copy_symlinks, error);
-  if (error) return false;
-  if (move) fs::remove(source, error);
-  return !error;
+  return true;
 }
 
 }  // namespace qm

@@ -15,29 +15,35 @@
 #include <thread>
 #include <vector>
 
+#include "core/ShellHelpers.h"
+#include "core/UserInterface.h"
+
 namespace qm {
 
-struct TFileCopyEntry {
-  std::u16string source;
-  std::u16string target;  // a folder to create when it ends with "/"
-};
-
+// Idle before Start; kAborted once stopped by Abort or by a failed entry.
 enum class TCopyState : int { kIdle = 0, kCopying = 1, kDone = 2, kAborted = 3 };
 
 class TFileCopyWorker {
  public:
-  // Copies one entry; false stops the work as aborted.
+  // Copies one entry; true when it was copied or may be passed over.
   using TCopyOne = std::function<bool(const TFileCopyEntry& entry)>;
+  // What to do after an entry failed to copy, asked on the worker's thread
+  // (it shows the question wherever it may): Retry copies the entry again,
+  // Ignore passes it over, anything else stops the work. Without a question
+  // a failed entry stops the work.
+  using TAskAfterFailure = std::function<TMsgResult(const std::u16string& destination)>;
 
-  TFileCopyWorker(std::vector<TFileCopyEntry> entries, TCopyOne copy);
+  TFileCopyWorker(TFileCopyList entries, TCopyOne copy, TAskAfterFailure askAfterFailure = {});
   // Aborts and waits for the thread.
   ~TFileCopyWorker();
   TFileCopyWorker(const TFileCopyWorker&) = delete;
   TFileCopyWorker& operator=(const TFileCopyWorker&) = delete;
 
   void Start();
-  // The worker waits before its next file until Resume or Abort.
-  void Pause();
+  // The worker waits before its next file until Resume or Abort. False (and
+  // nothing held) while the worker waits for the answer to its own
+  // question, which must come first.
+  bool Pause();
   void Resume();
   // The worker stops before its next file.
   void Abort();
@@ -52,27 +58,23 @@ class TFileCopyWorker {
 
  private:
   void Run();
-  // False once aborted.
-  bool WaitWhilePaused();
+  // False once the entry failed and the answer was not to go on.
+  bool CopyEntry(const TFileCopyEntry& entry);
+  // False once aborted; else `asking` tells whether the worker now waits
+  // for the answer to its own question.
+  bool WaitWhilePaused(bool asking = false);
 
-  const std::vector<TFileCopyEntry> entries_;
+  const TFileCopyList entries_;
   const TCopyOne copy_;
+  const TAskAfterFailure askAfterFailure_;
   std::atomic<TCopyState> state_{TCopyState::kIdle};
   std::atomic<std::size_t> copied_{0};
   std::atomic<const TFileCopyEntry*> failed_{nullptr};
   std::mutex mutex_;
   std::condition_variable resumed_;
   bool paused_ = false;  // under mutex_
+  bool asking_ = false;  // under mutex_
   std::thread thread_;
 };
-
-// The entries that copy the tree under `source` into `target`: each file,
-// and each folder (so that empty ones come along), hidden entries included.
-std::vector<TFileCopyEntry> FolderCopyEntries(std::u16string_view source,
-                                              std::u16string_view target);
-// Copies one entry: a folder is created, a file copied (a symbolic link as a
-// link) unless it exists and `overwrite` is off; with `move` the source file
-// is deleted once copied.
-bool CopyFolderEntry(const TFileCopyEntry& entry, bool overwrite, bool move);
 
 }  // namespace qm

@@ -53,19 +53,6 @@ bool PathLiesInFolder(std::u16string_view path, std::u16string_view folder) {
   return PathLiesIn(path, folder) || PathLiesIn(LinksResolved(path), LinksResolved(folder));
 }
 
-// The tree's files and empty folders, each to the same place below `to`.
-void AddInstallTree(TInstallFileList& list, std::u16string_view from, std::u16string_view to,
-             const std::function<bool(std::u16string_view relative)>& keep) {
-  const std::u16string root = WithBackslash(from);
-  for (const std::u16string& path : ListFiles(root, u"", kListEmptyFolders)) {
-    if (!path.starts_with(root)) continue;
-    const std::u16string relative = path.substr(root.size());
-    if (relative.empty() || !keep(relative)) continue;
-    const bool folder = relative.ends_with(u'/');
-    list.push_back({path, WithBackslash(to) + relative, folder});
-  }
-}
-
 std::u16string FirstPathName(std::u16string_view relative) {
   return std::u16string(relative.substr(0, relative.find(u'/')));
 }
@@ -182,7 +169,7 @@ TInstallFileList BuildInstallFileList(TInstallMode mode, std::u16string_view des
   TInstallFileList list;
   if (mode == TInstallMode::kMakeInstalled) {
     list.push_back({program, installed.userFiles, true});
-    AddInstallTree(list, program, installed.userFiles, [&](std::u16string_view relative) {
+    AddTreeCopyEntries(list, program, installed.userFiles, 0, [&](std::u16string_view relative) {
       if (FirstPathName(relative) == kRunningTempFolderName && relative.size() > kRunningTempFolderName.size())
         return false;
       return relative != kExecutableName && relative != sysData && relative != kPortableKeyStoreName;
@@ -195,7 +182,7 @@ TInstallFileList BuildInstallFileList(TInstallMode mode, std::u16string_view des
   list.push_back({executable, target + std::u16string(kExecutableName), false});
   const std::u16string userFiles = GetProgramFolder(kUserDataFolder);
   if (!userFiles.empty())
-    AddInstallTree(list, userFiles, target, [](std::u16string_view) { return true; });
+    AddTreeCopyEntries(list, userFiles, target, 0);
   list.push_back({GetProgramFolder(kPerUserFolder) + sysData, target + sysData, false});
   list.push_back({std::u16string(settingsFile), target + std::u16string(kSettingsFileName), false});
   return list;
@@ -203,98 +190,9 @@ TInstallFileList BuildInstallFileList(TInstallMode mode, std::u16string_view des
 
 // ---- The worker ----
 
-TInstallThread::TInstallThread(TInstallFileList files, TAskAfterFailure askAfterFailure)
-    : files_(std::move(files)), askAfterFailure_(std::move(askAfterFailure)) {}
-
-TInstallThread::~TInstallThread() {
-  if (!worker_.joinable()) return;
-  Abort();
-  worker_.join();
-}
-
-void TInstallThread::Start() {
-  copied_ = 0;
-  state_ = kInstallCopying;
-  worker_ = std::thread([this] { Execute(); });
-}
-
-bool TInstallThread::Pause() {
-  std::lock_guard lock(gate_);
-  if (asking_) return false;
-  paused_ = true;
-  return true;
-}
-
-void TInstallThread::Resume() {
-  {
-    std::lock_guard lock(gate_);
-    paused_ = false;
-  }
-  resumed_.notify_all();
-}
-
-void TInstallThread::Abort() {
-  {
-    std::lock_guard lock(gate_);
-    state_ = kInstallFailed;
-    paused_ = false;
-  }
-  resumed_.notify_all();
-}
-
-void TInstallThread::Wait() {
-  if (worker_.joinable()) worker_.join();
-}
-
-bool TInstallThread::WaitWhilePaused() {
-  std::unique_lock lock(gate_);
-  resumed_.wait(lock, [this] { return !paused_ || state_ == kInstallFailed; });
-  return state_ != kInstallFailed;
-}
-
-void TInstallThread::Execute() {
-  for (const TInstallEntry& entry : files_) {
-    if (!WaitWhilePaused()) return;
-    if (CopyInstallFile(entry) == TInstallCopyResult::kFailed) {
-      state_ = kInstallFailed;
-      return;
-    }
-    ++copied_;
-  }
-  // An abort that came after the last file still counts.
-  int copying = kInstallCopying;
-  state_.compare_exchange_strong(copying, kInstallDone);
-}
-
-TInstallCopyResult TInstallThread::CopyInstallFile(const TInstallEntry& entry) {
-  for (;;) {
-    bool copied = false;
-    if (entry.folder) {
-      copied = ForceFolders(entry.destination);
-    } else {
-      const std::u16string parent =
-          entry.destination.substr(0, entry.destination.rfind(u'/') + 1);
-      ForceFolders(parent);
-      const TFileCopyOutcome outcome = CopyOneFile(entry.source, entry.destination);
-      if (outcome == TFileCopyOutcome::kSourceMissing) return TInstallCopyResult::kSkipped;
-      copied = outcome == TFileCopyOutcome::kCopied;
-    }
-    if (copied) return TInstallCopyResult::kDone;
-    {
-      // While the wizard asks whether to abort, its question comes first.
-      std::unique_lock lock(gate_);
-      resumed_.wait(lock, [this] { return !paused_ || state_ == kInstallFailed; });
-      if (state_ == kInstallFailed) return TInstallCopyResult::kFailed;
-      asking_ = true;
-    }
-    const TMsgResult answer = askAfterFailure_ ? askAfterFailure_(entry.destination) : kResultAbort;
-    {
-      std::lock_guard lock(gate_);
-      asking_ = false;
-    }
-    if (answer == kResultIgnore) return TInstallCopyResult::kSkipped;
-    if (answer != kResultRetry) return TInstallCopyResult::kFailed;
-  }
+bool CopyInstallFile(const TInstallEntry& entry) {
+  const TFileCopyOutcome outcome = CopyFileEntry(entry, true, true);
+  return outcome == TFileCopyOutcome::kCopied || outcome == TFileCopyOutcome::kSourceMissing;
 }
 
 // ---- Finishing an installed copy ----

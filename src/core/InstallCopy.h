@@ -6,17 +6,12 @@
 // the wizard that drives them is a dialog.
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
-#include <cstdint>
-#include <functional>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
+#include <utility>
 #include <vector>
 
-#include "core/UserInterface.h"
+#include "core/FileCopyWorker.h"
 
 namespace qm {
 
@@ -56,15 +51,10 @@ std::u16string NormalizeDestination(std::u16string_view text);
 enum class TDestinationRefusal { kAccepted, kSystemFolder, kProgramFolder };
 TDestinationRefusal RefuseDestination(TInstallMode mode, std::u16string_view destination);
 
-// One file to copy, or (`folder`) one folder to make so that empty folders
-// come back too.
-struct TInstallEntry {
-  std::u16string source;
-  std::u16string destination;
-  bool folder = false;
-  bool operator==(const TInstallEntry&) const = default;
-};
-using TInstallFileList = std::vector<TInstallEntry>;
+// One file to copy, or one folder to make so that empty folders come back
+// too.
+using TInstallEntry = TFileCopyEntry;
+using TInstallFileList = TFileCopyList;
 
 // The files of the running copy for the new one. `settingsFile` is a file
 // holding the current settings, which a portable copy gets as "Quilmere.ini".
@@ -73,51 +63,20 @@ TInstallFileList BuildInstallFileList(TInstallMode mode, std::u16string_view des
                                       const TInstalledFolders& installed,
                                       std::u16string_view settingsFile);
 
-// How one entry's copy went.
-enum class TInstallCopyResult { kDone, kSkipped, kFailed };
+// Copies one entry of the list, overwriting, its folder made first: true
+// when it was copied or its source is gone, false when it failed, a file
+// copied onto itself included.
+bool CopyInstallFile(const TInstallEntry& entry);
 
-// The copy's progress, shared by the wizard's timer and the worker.
-enum TInstallState : int { kInstallIdle = 0, kInstallCopying = 1, kInstallDone = 2, kInstallFailed = 3 };
-
-// Copies the list on a thread of its own. A copy that fails asks
-// `askAfterFailure` (Abort, Retry or Ignore, on whichever thread may show
-// it); the worker stops at a failed entry or once Abort() was called, and
-// never in the middle of a file: Pause holds it between files.
-class TInstallThread {
+// Copies the list on a thread of its own, each entry by CopyInstallFile. A
+// copy that fails asks `askAfterFailure` (Abort, Retry or Ignore, on
+// whichever thread may show it); the worker stops at a failed entry or once
+// Abort() was called, and never in the middle of a file: Pause holds it
+// between files.
+class TInstallThread final : public TFileCopyWorker {
  public:
-  using TAskAfterFailure = std::function<TMsgResult(const std::u16string& destination)>;
-  TInstallThread(TInstallFileList files, TAskAfterFailure askAfterFailure);
-  ~TInstallThread();  // waits for the worker
-  TInstallThread(const TInstallThread&) = delete;
-  TInstallThread& operator=(const TInstallThread&) = delete;
-
-  void Start();
-  int State() const { return state_.load(); }
-  int CopiedCount() const { return copied_.load(); }
-  // Holds the worker before its next file; false (and nothing held) while
-  // it waits for an answer to its own question, which must come first.
-  bool Pause();
-  void Resume();
-  // Stops the worker after its current file (resuming it when held).
-  void Abort();
-  // Waits until the worker has ended.
-  void Wait();
-
- private:
-  void Execute();
-  TInstallCopyResult CopyInstallFile(const TInstallEntry& entry);
-  // False once aborted; holds the worker while paused.
-  bool WaitWhilePaused();
-
-  TInstallFileList files_;
-  TAskAfterFailure askAfterFailure_;
-  std::atomic<int> state_{kInstallIdle};
-  std::atomic<int> copied_{0};
-  std::mutex gate_;
-  std::condition_variable resumed_;
-  bool paused_ = false;
-  bool asking_ = false;
-  std::thread worker_;
+  TInstallThread(TInstallFileList files, TAskAfterFailure askAfterFailure)
+      : TFileCopyWorker(std::move(files), CopyInstallFile, std::move(askAfterFailure)) {}
 };
 
 // After the copy of an installed copy: "Install.log" in the destination

@@ -703,20 +703,15 @@ bool CopyFolderTree(u16string_view source, u16string_view target, bool overwrite
       }
       continue;
     }
-    struct stat sourceInfo {};
-    struct stat targetInfo {};
-    if (::lstat(sourcePath.c_str(), &sourceInfo) != 0) continue;
-    if (::lstat(targetPath.c_str(), &targetInfo) == 0) {
-      // The same file reached twice (the same folder, or a hard link) is not
-      // copied onto itself, and so never deleted by a move.
-      if (!overwrite || SameItem(sourceInfo, targetInfo)) continue;
-    }
-    const bool copied = RetryUntilDone(targetPath, [&] {
-      return entry.kind == TEntryKind::kLink ? CopyLinkReplacing(sourcePath, targetPath)
-                                             : CopyFileReplacing(sourcePath, targetPath, move);
+    // The same file reached twice (the same folder, or a hard link) is not
+    // copied onto itself, and so never deleted by a move.
+    TFileCopyOutcome outcome = TFileCopyOutcome::kFailed;
+    const bool done = RetryUntilDone(targetPath, [&] {
+      outcome = CopyOneFile(Utf8ToUtf16(sourcePath), Utf8ToUtf16(targetPath), overwrite, move);
+      return outcome != TFileCopyOutcome::kFailed;
     });
-    if (!copied) return false;
-    entry.copied = true;
+    if (!done) return false;
+    entry.copied = outcome == TFileCopyOutcome::kCopied;
   }
   if (!move) return true;
   // Contents before their folders; a folder that still holds anything stays.
@@ -731,7 +726,8 @@ bool CopyFolderTree(u16string_view source, u16string_view target, bool overwrite
   return true;
 }
 
-TFileCopyOutcome CopyOneFile(u16string_view source, u16string_view target) {
+TFileCopyOutcome CopyOneFile(u16string_view source, u16string_view target, bool overwrite,
+                             bool durable) {
   const string from = Native(source);
   const string to = Native(target);
   struct stat sourceInfo {};
@@ -739,15 +735,50 @@ TFileCopyOutcome CopyOneFile(u16string_view source, u16string_view target) {
     return errno == ENOENT ? TFileCopyOutcome::kSourceMissing : TFileCopyOutcome::kFailed;
   }
   struct stat targetInfo {};
-  if (::lstat(to.c_str(), &targetInfo) == 0 && SameItem(sourceInfo, targetInfo)) {
-    return TFileCopyOutcome::kSameFile;
+  if (::lstat(to.c_str(), &targetInfo) == 0) {
+    if (SameItem(sourceInfo, targetInfo)) return TFileCopyOutcome::kSameFile;
+    if (!overwrite) return TFileCopyOutcome::kTargetKept;
   }
   if (S_ISLNK(sourceInfo.st_mode)) {
     return CopyLinkReplacing(from, to) ? TFileCopyOutcome::kCopied : TFileCopyOutcome::kFailed;
   }
   // A link at the target is replaced, never written through, so the file it
   // names stays as it was.
-  return CopyFileReplacing(from, to, true) ? TFileCopyOutcome::kCopied : TFileCopyOutcome::kFailed;
+  return CopyFileReplacing(from, to, durable) ? TFileCopyOutcome::kCopied
+                                              : TFileCopyOutcome::kFailed;
+}
+
+void AddTreeCopyEntries(TFileCopyList& list, u16string_view from, u16string_view to, int options,
+                        const std::function<bool(u16string_view relative)>& keep) {
+  const u16string root = WithBackslash(from);
+  const u16string target = WithBackslash(to);
+  for (const u16string& path : ListFiles(root, u"", options | kListEmptyFolders)) {
+    if (!path.starts_with(root)) continue;
+    const u16string relative = path.substr(root.size());
+    if (relative.empty() || (keep && !keep(relative))) continue;
+    list.push_back({path, target + relative, relative.ends_with(u'/')});
+  }
+}
+
+TFileCopyOutcome CopyFileEntry(const TFileCopyEntry& entry, bool overwrite, bool durable) {
+  if (entry.folder) {
+    return ForceFolders(entry.destination) ? TFileCopyOutcome::kCopied : TFileCopyOutcome::kFailed;
+  }
+  ForceFolders(entry.destination.substr(0, entry.destination.rfind(u'/') + 1));
+  return CopyOneFile(entry.source, entry.destination, overwrite, durable);
+}
+
+TFileCopyList FolderCopyEntries(u16string_view source, u16string_view target) {
+  TFileCopyList entries = {{u16string(source), WithBackslash(target), true}};
+  AddTreeCopyEntries(entries, source, target, kListHidden);
+  return entries;
+}
+
+bool CopyFolderEntry(const TFileCopyEntry& entry, bool overwrite, bool move) {
+  const TFileCopyOutcome outcome = CopyFileEntry(entry, overwrite, move);
+  if (outcome == TFileCopyOutcome::kFailed) return false;
+  if (!move || entry.folder || outcome != TFileCopyOutcome::kCopied) return true;
+  return ::unlink(Native(entry.source).c_str()) == 0 || errno == ENOENT;
 }
 
 // ---- Records ----

@@ -206,12 +206,44 @@ bool CopyFolderTree(std::u16string_view source, std::u16string_view target, bool
                     bool move);
 
 // How copying one file went.
-enum class TFileCopyOutcome { kCopied, kSourceMissing, kSameFile, kFailed };
+enum class TFileCopyOutcome { kCopied, kSourceMissing, kSameFile, kTargetKept, kFailed };
 // Copies a file (a symbolic link as a link) over the target through a new
 // file renamed into place, so that a failed copy leaves the target as it
 // was. A target that is the source itself (the same device and inode, by
-// any name or hard link) is refused and nothing is touched.
-TFileCopyOutcome CopyOneFile(std::u16string_view source, std::u16string_view target);
+// any name or hard link) is refused and nothing is touched; an existing
+// target is kept when `overwrite` is off. `durable` flushes the copy to the
+// disk before it takes the target's place, for a source about to go.
+TFileCopyOutcome CopyOneFile(std::u16string_view source, std::u16string_view target,
+                             bool overwrite = true, bool durable = true);
+
+// One entry of a list of files to copy: a file (a symbolic link is copied
+// as a link), or (`folder`) a folder to make, so that empty folders come
+// along too.
+struct TFileCopyEntry {
+  std::u16string source;
+  std::u16string destination;
+  bool folder = false;
+  bool operator==(const TFileCopyEntry&) const = default;
+};
+using TFileCopyList = std::vector<TFileCopyEntry>;
+
+// Adds the files and empty folders of the tree under `from` that `keep`
+// accepts (by the path below `from`; all when empty), each to the same place
+// below `to`. Hidden entries only with kListHidden in `options`.
+void AddTreeCopyEntries(TFileCopyList& list, std::u16string_view from, std::u16string_view to,
+                        int options,
+                        const std::function<bool(std::u16string_view relative)>& keep = {});
+// Copies one entry: a folder is made with its parents; a file gets its
+// folder made and is copied as CopyOneFile copies it.
+TFileCopyOutcome CopyFileEntry(const TFileCopyEntry& entry, bool overwrite, bool durable);
+
+// The entries that copy the tree under `source` into `target`: the target
+// folder, then each file and empty folder, hidden entries included.
+TFileCopyList FolderCopyEntries(std::u16string_view source, std::u16string_view target);
+// Copies one entry of FolderCopyEntries: a file that exists at the target
+// is kept unless `overwrite` is on, and never copied onto itself; with
+// `move` the source file is deleted once copied. False when it failed.
+bool CopyFolderEntry(const TFileCopyEntry& entry, bool overwrite, bool move);
 
 // ---- Records ----
 

@@ -299,7 +299,7 @@ bool CopyFolderWithProgress(const std::u16string& source, const std::u16string& 
   const bool copied = form.exec() == kModalOK;
   worker.Wait();
   if (const TFileCopyEntry* failed = worker.Failed()) {
-    UserInterface().MessageBox(FormatUiText(kTxtErrorWritingFile, failed->target),
+    UserInterface().MessageBox(FormatUiText(kTxtErrorWritingFile, failed->destination),
                                TMsgKind::kError, kBtnOK);
   }
   if (copied && move) RemoveEmptyBackupSubfolders(source);

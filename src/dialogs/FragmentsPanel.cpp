@@ -29,6 +29,7 @@
 #include "ui/commands/ViewCommands.h"
 #include "ui/toolbars/CommandBar.h"
 #include "ui/toolbars/InterfaceColours.h"
+#include "ui/windows/BoardListDrawing.h"
 #include "ui/windows/ControlBoard.h"
 #include "ui/windows/DocumentWindow.h"
 #include "ui/windows/ScreenUnits.h"
@@ -53,11 +54,9 @@ class TFragmentRowDelegate final : public QStyledItemDelegate {
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
-    const bool selected = (option.state & QStyle::State_Selected) != 0;
     const TInterfaceColors& colours = InterfaceColors();
     painter->save();
-    painter->fillRect(option.rect, selected ? platform::ToQColor(colours.selectionBackground)
-                                            : list_.palette().color(QPalette::Base));
+    const bool selected = FillBoardItem(*painter, option, list_);
     painter->setPen(selected ? platform::ToQColor(colours.selectionText)
                              : platform::ToQColor(colours.panelText));
     SetBoardCanvasFont(list_, *painter, false);
@@ -117,10 +116,7 @@ TFragmentRows FragmentRowsOf(TDoc& document) {
 // ---- The list ----
 
 TSelListBox::TSelListBox(TSelPanel& panel) : TNonFlickListBox(&panel), panel_(panel) {
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setFrameShape(QFrame::NoFrame);
-  setMouseTracking(true);
-  SetItemHeight(PanelItemHeight());
+  SetUpBoardList(*this);
   setItemDelegate(new TFragmentRowDelegate(panel, *this));
 }
 

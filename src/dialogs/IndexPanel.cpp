@@ -1,13 +1,8 @@
 #include "dialogs/IndexPanel.h"
 
 #include <QGuiApplication>
-#include <QHelpEvent>
-#include <QKeyEvent>
 #include <QLoggingCategory>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QSignalBlocker>
-#include <QStyledItemDelegate>
 
 #include <algorithm>
 
@@ -26,7 +21,6 @@
 #include "layout/CaretAndScroll.h"
 #include "layout/SelectionState.h"
 #include "layout/ViewGeometry.h"
-#include "platform/gui/QtCanvas.h"
 #include "resources/UiTexts.h"
 #include "ui/commands/BookmarkNames.h"
 #include "ui/commands/CommandContext.h"
@@ -34,10 +28,7 @@
 #include "ui/commands/ControlBoardState.h"
 #include "ui/commands/IndexCommands.h"
 #include "ui/commands/ViewCommands.h"
-#include "ui/toolbars/InterfaceColours.h"
-#include "ui/windows/BoardListDrawing.h"
 #include "ui/windows/DocumentWindow.h"
-#include "ui/windows/ScreenUnits.h"
 
 namespace qm {
 
@@ -102,115 +93,16 @@ int RowNearCaret(const TDoc& document, const std::vector<TField*>& entries) {
 
 }  // namespace
 
-// Draws a row on one line with the type-ahead match inverted.
-class TIndexItemDelegate final : public QStyledItemDelegate {
- public:
-  TIndexItemDelegate(TIndexPanel& panel, TIndexListBox& list)
-      : QStyledItemDelegate(&list), panel_(panel), list_(list) {}
-
-  void paint(QPainter* painter, const QStyleOptionViewItem& option,
-             const QModelIndex& index) const override {
-    const bool selected = (option.state & QStyle::State_Selected) != 0;
-    const TInterfaceColors& colours = InterfaceColors();
-    painter->save();
-    painter->fillRect(option.rect, selected ? platform::ToQColor(colours.selectionBackground)
-                                            : list_.palette().color(QPalette::Base));
-    if (selected) painter->setPen(platform::ToQColor(colours.selectionText));
-    DrawMatchedText(*painter, option.rect, index.data().toString(), panel_.TypedPrefix());
-    painter->restore();
-  }
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-    return {option.rect.width(), list_.ItemHeight()};
-  }
-
- private:
-  TIndexPanel& panel_;
-  TIndexListBox& list_;
-};
-
-// ---- The list ----
-
-TIndexListBox::TIndexListBox(TIndexPanel& panel) : TNonFlickListBox(&panel), panel_(panel) {
-  setObjectName(QStringLiteral("IndexLstBx"));
-  setSelectionMode(QAbstractItemView::ExtendedSelection);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setFrameShape(QFrame::NoFrame);
-  setMouseTracking(true);
-  SetItemHeight(PanelItemHeight());
-  setItemDelegate(new TIndexItemDelegate(panel, *this));
-}
-
-void TIndexListBox::keyPressEvent(QKeyEvent* event) {
-  if (panel_.KeyPressed(*event)) {
-    event->accept();
-    return;
-  }
-  TNonFlickListBox::keyPressEvent(event);
-}
-
-void TIndexListBox::mousePressEvent(QMouseEvent* event) {
-  panel_.typed_.clear();
-  TNonFlickListBox::mousePressEvent(event);
-  if (event->button() == Qt::LeftButton) panel_.MakeSelectedCurrent(false);
-}
-
-void TIndexListBox::mouseMoveEvent(QMouseEvent* event) {
-  TNonFlickListBox::mouseMoveEvent(event);
-  if ((event->buttons() & Qt::LeftButton) != 0) {
-    panel_.MakeSelectedCurrent(false);
-    return;
-  }
-  panel_.Hovered(event->position().toPoint());
-}
-
-void TIndexListBox::mouseReleaseEvent(QMouseEvent* event) {
-  TNonFlickListBox::mouseReleaseEvent(event);
-  if (event->button() == Qt::LeftButton) panel_.MakeSelectedCurrent(true);
-}
-
-void TIndexListBox::mouseDoubleClickEvent(QMouseEvent* event) {
-  TNonFlickListBox::mouseDoubleClickEvent(event);
-  if (event->button() == Qt::LeftButton) ExecuteCommand(kCmdGoToIndexEntry);
-}
-
-void TIndexListBox::focusOutEvent(QFocusEvent* event) {
-  panel_.typed_.clear();
-  viewport()->update();
-  TNonFlickListBox::focusOutEvent(event);
-}
-
-bool TIndexListBox::viewportEvent(QEvent* event) {
-  switch (event->type()) {
-    case QEvent::ToolTip:
-      panel_.ShowHint(static_cast<QHelpEvent*>(event)->pos());
-      return true;
-    case QEvent::Leave:
-      panel_.EndHover();
-      if (panel_.hint_) panel_.hint_->hide();
-      break;
-    default:
-      break;
-  }
-  return TNonFlickListBox::viewportEvent(event);
-}
-
 // ---- The panel ----
 
-TIndexPanel::TIndexPanel(QWidget* host) : TSidePanel(host), list_(new TIndexListBox(*this)) {
-  if (host) {
-    host->installEventFilter(this);
-    setGeometry(host->rect());
-  }
-  list_->setGeometry(rect());
-  connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
-    if (ready_) CommandContext().RequestUiUpdate();
-  });
+TIndexPanel::TIndexPanel(QWidget* host)
+    : TFieldListPanel(host, {.current = &TDoc::IndexPanelCurrent,
+                             .top = &TDoc::IndexPanelTop,
+                             .deleteCommand = kCmdDeleteIndexEntry,
+                             .sidewaysKeysEndSearch = true}) {
+  list_->setObjectName(QStringLiteral("IndexLstBx"));
   UpdateFromDoc();
 }
-
-TIndexPanel::~TIndexPanel() = default;
-
-void TIndexPanel::resizeEvent(QResizeEvent*) { list_->setGeometry(rect()); }
 
 void TIndexPanel::UpdateFromDoc() {
   TDoc* document = IndexPanelDocument();
@@ -238,29 +130,17 @@ void TIndexPanel::UpdateFromDoc() {
         texts_[i] = IndexEntryRowText(ParseXEField(codes_[i]));
       }
     }
-    const int rows = static_cast<int>(count);
-    while (list_->count() > rows) delete list_->takeItem(list_->count() - 1);
-    while (list_->count() < rows) list_->addItem(QString());
-    for (int i = 0; i < rows; ++i) {
-      const QString line = RowOnOneLine(texts_[static_cast<std::size_t>(i)]);
-      if (list_->item(i)->text() != line) list_->item(i)->setText(line);
-    }
-    const auto rowOf = [&](TObjectRef ref) {
-      const auto it = std::find_if(fields_.begin(), fields_.end(),
-                                   [&](const TField* field) { return field->Ref() == ref; });
-      return it == fields_.end() ? -1 : static_cast<int>(it - fields_.begin());
-    };
-    int current = rowOf(document->IndexPanelCurrent);
+    QStringList lines;
+    for (const std::u16string& text : texts_) lines.push_back(RowOnOneLine(text));
+    ShowRows(lines);
+    int current = RowOf(document->IndexPanelCurrent);
     if (current < 0) {
       current = std::max(0, RowNearCaret(*document, fields_));
       document->IndexPanelCurrent = fields_[static_cast<std::size_t>(current)]->Ref();
     }
     const bool otherDocument = document != shownDocument_;
     if (otherDocument && document->IndexPanelTop >= 0) list_->SetTopIndex(document->IndexPanelTop);
-    if (document->IndexPanelTop < 0) {
-      const int visible = std::max(1, list_->viewport()->height() / list_->ItemHeight());
-      list_->SetTopIndex(std::clamp(~document->IndexPanelTop, current - visible + 1, current));
-    }
+    if (document->IndexPanelTop < 0) BringIntoView(current, document->IndexPanelTop);
     if (otherDocument || document->IndexPanelTop < 0 || list_->currentRow() != current ||
         !list_->item(current)->isSelected()) {
       const QSignalBlocker quiet(list_);
@@ -274,15 +154,9 @@ void TIndexPanel::UpdateFromDoc() {
     if (list_->currentRow() != oldRow || list_->TopIndex() != oldTop) typed_.clear();
     list_->setEnabled(true);
   } else {
-    typed_.clear();
-    if (!fields_.empty() || list_->count() != 1) {
-      list_->clear();
-      list_->addItem(QString::fromStdString(UiText(kTxtNoIndexEntriesDocument)));
-    }
+    ShowNoRows(UiText(kTxtNoIndexEntriesDocument));
     texts_.clear();
     codes_.clear();
-    fields_.clear();
-    list_->clearSelection();
     if (list_->isEnabled()) {
       const bool hadFocus = list_->hasFocus();
       list_->setEnabled(false);
@@ -315,78 +189,15 @@ void TIndexPanel::LogItems() {
   }
 }
 
-TDoc* TIndexPanel::ListedDocument() const {
-  TDoc* document = IndexPanelDocument();
-  return document && document == shownDocument_ && !fields_.empty() ? document : nullptr;
-}
-
-TField* TIndexPanel::HighlightedEntry() const {
-  const int row = list_->currentRow();
-  if (row >= 0 && row < static_cast<int>(fields_.size()) && list_->item(row)->isSelected()) {
-    return fields_[static_cast<std::size_t>(row)];
-  }
-  for (int i = 0; i < static_cast<int>(fields_.size()); ++i) {
-    if (list_->item(i)->isSelected()) return fields_[static_cast<std::size_t>(i)];
-  }
-  return nullptr;
-}
-
 void TIndexPanel::AddState(TPanelsState& state) const {
-  if (!list_->isEnabled() || !ListedDocument()) return;
-  state.indexEntriesHighlighted = static_cast<int>(list_->selectedItems().size());
+  if (const std::optional<int> count = HighlightedCount()) state.indexEntriesHighlighted = *count;
 }
 
 void TIndexPanel::AfterCommand(TDoc& document, std::int32_t) {
   if (&document == IndexPanelDocument() && isVisible()) UpdateFromDoc();
 }
 
-void TIndexPanel::MakeSelectedCurrent(bool requestUpdate) {
-  if (!ready_) return;
-  TDoc* document = ListedDocument();
-  TField* entry = HighlightedEntry();
-  if (!document || !entry) return;
-  document->IndexPanelCurrent = entry->Ref();
-  document->IndexPanelTop = list_->TopIndex();
-  if (requestUpdate) CommandContext().RequestUiUpdate();
-}
-
-bool TIndexPanel::KeyPressed(QKeyEvent& event) {
-  switch (event.key()) {
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_End:
-    case Qt::Key_Home:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-      typed_.clear();
-      return false;
-    case Qt::Key_Delete:
-      deleteFromPanel_ = true;
-      ExecuteCommand(kCmdDeleteIndexEntry);
-      deleteFromPanel_ = false;
-      return true;
-    default:
-      break;
-  }
-  const QString text = event.text();
-  constexpr Qt::KeyboardModifiers kCommandKeys =
-      Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-  if (text.size() != 1 || text[0].unicode() <= 32 || (event.modifiers() & kCommandKeys) != 0) {
-    return false;
-  }
-  const int found = TypeAheadItem(*list_, static_cast<int>(fields_.size()), typed_, text);
-  if (found >= 0 && found != list_->currentRow()) {
-    const QString kept = typed_;
-    list_->setCurrentRow(found, QItemSelectionModel::ClearAndSelect);
-    list_->scrollToItem(list_->item(found));
-    typed_ = kept;
-    MakeSelectedCurrent(true);
-  }
-  list_->viewport()->update();
-  return true;
-}
+void TIndexPanel::RowDoubleClicked() { ExecuteCommand(kCmdGoToIndexEntry); }
 
 void TIndexPanel::Hovered(const QPoint& at) {
   TDoc* document = ListedDocument();
@@ -413,26 +224,9 @@ void TIndexPanel::EndHover() {
   hovering_ = false;
 }
 
-void TIndexPanel::ShowHint(const QPoint& at) {
-  const int row = list_->indexAt(at).row();
-  if (row < 0 || row >= static_cast<int>(fields_.size())) {
-    if (hint_) hint_->hide();
-    return;
-  }
-  const QListWidgetItem& item = *list_->item(row);
-  if (kBoardItemMargin + list_->fontMetrics().horizontalAdvance(item.text()) <=
-      list_->viewport()->width()) {
-    if (hint_) hint_->hide();
-    return;
-  }
-  if (!hint_) hint_ = std::make_unique<TListBoxHintWindow>();
-  hint_->setFont(list_->font());
-  hint_->ShowOver(*list_, row, item.text());
-}
-
 void TIndexPanel::GoToEntry() {
   TDoc* document = ListedDocument();
-  const TField* entry = HighlightedEntry();
+  const TField* entry = HighlightedField();
   if (!document || !entry) return;
   if (EntryShowRunning(*document)) EndShowFragmentAt(*document, false);
   hovering_ = false;
@@ -444,7 +238,7 @@ void TIndexPanel::GoToEntry() {
 
 void TIndexPanel::EditEntry() {
   TDoc* document = ListedDocument();
-  TField* entry = HighlightedEntry();
+  TField* entry = HighlightedField();
   if (!document || !entry) return;
   std::u16string code = entry->text;
   if (ExecMarkIndexEntryDialog(*document, code, TXEDialogMode::kModify) == kModalCancel) return;
@@ -456,11 +250,10 @@ void TIndexPanel::EditEntry() {
 void TIndexPanel::DeleteSelected() {
   TDoc* document = ListedDocument();
   if (!document) return;
-  std::vector<bool> selected;
+  const std::vector<bool> selected = HighlightedRows();
   std::vector<TField*> doomed;
   for (std::size_t i = 0; i < fields_.size(); ++i) {
-    selected.push_back(list_->item(static_cast<int>(i))->isSelected());
-    if (selected.back()) doomed.push_back(fields_[i]);
+    if (selected[i]) doomed.push_back(fields_[i]);
   }
   if (doomed.empty()) return;
   const int next = ItemAfterDeletion(selected, list_->currentRow());

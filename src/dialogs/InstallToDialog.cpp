@@ -276,8 +276,8 @@ void TInstallToForm2::StartInstall() {
 
 bool TInstallToForm2::ConfirmAbort() {
   // Copied already: the timer finishes the installation and closes.
-  if (thread_->State() == kInstallDone) return false;
-  if (thread_->State() != kInstallCopying) return true;
+  if (thread_->State() == TCopyState::kDone) return false;
+  if (thread_->State() != TCopyState::kCopying) return true;
   // The worker's own question comes first; it is answered before this one.
   if (!thread_->Pause()) return false;
   const bool abort = UserInterface().MessageBox(UiText(kTxtSureWantAbortInstallation),
@@ -295,14 +295,14 @@ bool TInstallToForm2::ConfirmAbort() {
 
 void TInstallToForm2::TimerTick() {
   if (!thread_) return;
-  const int state = thread_->State();
-  if (state == kInstallCopying) {
-    progressBar_->setValue(thread_->CopiedCount());
+  const TCopyState state = thread_->State();
+  if (state == TCopyState::kCopying) {
+    progressBar_->setValue(static_cast<int>(thread_->Copied()));
     return;
   }
   timer_.stop();
   thread_->Wait();
-  if (state == kInstallFailed) {
+  if (state == TCopyState::kAborted) {
     SetModalResult(kModalCancel);
     done(kModalCancel);
     return;

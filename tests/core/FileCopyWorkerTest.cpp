@@ -1,26 +1,20 @@
 // The copying worker: a pause waits for the file in hand to finish and then
 // holds, an abort while paused ends the thread, a failed file stops the work
-// and names itself; and the entries of a folder tree copied or moved.
+// and names itself.
 // Built with -fsanitize=thread as well (scripts/tsan-file-copy-worker).
 #include "core/FileCopyWorker.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <future>
-#include <set>
 #include <thread>
-
-#include <unistd.h>
 
 #include "core/text/Unicode.h"
 
 namespace qm {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 std::vector<TFileCopyEntry> Entries(int count) {
@@ -93,64 +87,43 @@ TEST(FileCopyWorkerTest, AbortStopsAPausedWorkerAndAFailureNamesItsFile) {
   }
 }
 
-class FolderCopyTest : public ::testing::Test {
- protected:
-  FolderCopyTest() {
-    root_ = fs::temp_directory_path() / ("qm-copy-" + std::to_string(::getpid()));
-    fs::remove_all(root_);
-    Write(root_ / "from" / "a.rtf", "a");
-    Write(root_ / "from" / "sub" / "b.rtf", "b");
-    Write(root_ / "from" / ".hidden", "h");
-    fs::create_directories(root_ / "from" / "empty");
-    Write(root_ / "to" / "a.rtf", "old");
-  }
-  ~FolderCopyTest() override { fs::remove_all(root_); }
-  static void Write(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path) << text;
-  }
-  static std::string Read(const fs::path& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  std::set<std::string> Tree(const fs::path& folder) const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-      names.insert(fs::relative(entry.path(), folder).string());
-    return names;
-  }
-  bool CopyAll(bool overwrite, bool move) {
-    for (const TFileCopyEntry& entry : FolderCopyEntries(Utf8ToUtf16((root_ / "from").string()),
-                                                         Utf8ToUtf16((root_ / "to").string())))
-      if (!CopyFolderEntry(entry, overwrite, move)) return false;
-    return true;
-  }
-  fs::path root_;
-};
-
-TEST_F(FolderCopyTest, ATreeIsCopiedOrMovedWithItsEmptyFolders) {
+// The second file fails once; the answer decides, and no pause is taken
+// while the question waits for it.
+TEST(FileCopyWorkerTest, AFailedFileAsksAndTheAnswerDecides) {
   const struct {
-    bool overwrite;
-    bool move;
-    const char* a;
-    std::set<std::string> sourceLeft;
+    TMsgResult answer;
+    TCopyState state;
+    std::size_t copied;
+    int attempts;  // at the second file
   } cases[] = {
-      {false, false, "old", {"a.rtf", "sub", "sub/b.rtf", ".hidden", "empty"}},
-      {true, true, "a", {"sub", "empty"}},
+      {kResultRetry, TCopyState::kDone, 3, 2},
+      {kResultIgnore, TCopyState::kDone, 3, 1},
+      {kResultAbort, TCopyState::kAborted, 1, 1},
   };
   for (const auto& c : cases) {
-    ASSERT_TRUE(CopyAll(c.overwrite, c.move));
-    EXPECT_EQ(Tree(root_ / "to"),
-              (std::set<std::string>{"a.rtf", "sub", "sub/b.rtf", ".hidden", "empty"}));
-    EXPECT_EQ(Read(root_ / "to" / "a.rtf"), c.a);
-    EXPECT_EQ(Tree(root_ / "from"), c.sourceLeft);
+    SCOPED_TRACE(c.answer);
+    int attempts = 0;
+    std::vector<std::u16string> asked;
+    TFileCopyWorker* running = nullptr;
+    bool pausedWhileAsking = true;
+    TFileCopyWorker worker(
+        Entries(3),
+        [&](const TFileCopyEntry& entry) { return entry.source != u"s1" || ++attempts > 1; },
+        [&](const std::u16string& destination) {
+          asked.push_back(destination);
+          pausedWhileAsking = running->Pause();
+          if (pausedWhileAsking) running->Resume();
+          return c.answer;
+        });
+    running = &worker;
+    worker.Start();
+    worker.Wait();
+    EXPECT_EQ(worker.State(), c.state);
+    EXPECT_EQ(worker.Copied(), c.copied);
+    EXPECT_EQ(attempts, c.attempts);
+    EXPECT_EQ(asked, std::vector<std::u16string>{u"t"});
+    EXPECT_FALSE(pausedWhileAsking);
   }
-}
-
-TEST_F(FolderCopyTest, AFileCopiedOntoItselfKeepsItsContents) {
-  const std::u16string a = Utf8ToUtf16((root_ / "from" / "a.rtf").string());
-  EXPECT_TRUE(CopyFolderEntry({a, a}, true, false));
-  EXPECT_EQ(Read(root_ / "from" / "a.rtf"), "a");
 }
 
 }  // namespace

@@ -35,8 +35,8 @@ std::u16string U(const fs::path& path) { return Utf8ToUtf16(path.string()); }
 // Runs the worker over the list to its end, answering each failure with
 // `answer`; the destinations asked about are collected.
 struct TCopyRun {
-  int state = kInstallIdle;
-  int copied = 0;
+  TCopyState state = TCopyState::kIdle;
+  std::size_t copied = 0;
   std::vector<std::u16string> asked;
 };
 TCopyRun RunCopy(TInstallFileList files, TMsgResult answer) {
@@ -48,7 +48,7 @@ TCopyRun RunCopy(TInstallFileList files, TMsgResult answer) {
   thread.Start();
   thread.Wait();
   run.state = thread.State();
-  run.copied = thread.CopiedCount();
+  run.copied = thread.Copied();
   return run;
 }
 
@@ -80,7 +80,7 @@ TEST_F(InstallCopyTest, AFileIsNeverCopiedOntoItself) {
     for (const TMsgResult answer : {kResultAbort, kResultIgnore}) {
       const TCopyRun run = RunCopy({{U(file), U(c.target), false}}, answer);
       EXPECT_EQ(run.asked, std::vector<std::u16string>{U(c.target)});
-      EXPECT_EQ(run.state, answer == kResultAbort ? kInstallFailed : kInstallDone);
+      EXPECT_EQ(run.state, answer == kResultAbort ? TCopyState::kAborted : TCopyState::kDone);
       EXPECT_EQ(ReadFileBytes(file), "the program");
     }
   }
@@ -89,8 +89,8 @@ TEST_F(InstallCopyTest, AFileIsNeverCopiedOntoItself) {
                                 {U(home_ / "missing"), U(home_ / "copy/missing"), false}},
                                kResultAbort);
   EXPECT_TRUE(run.asked.empty());
-  EXPECT_EQ(run.state, kInstallDone);
-  EXPECT_EQ(run.copied, 2);
+  EXPECT_EQ(run.state, TCopyState::kDone);
+  EXPECT_EQ(run.copied, 2u);
   EXPECT_EQ(ReadFileBytes(home_ / "copy/xqv"), "the program");
   EXPECT_FALSE(fs::exists(home_ / "copy/missing"));
 }
@@ -106,15 +106,15 @@ TEST_F(InstallCopyTest, APausedCopyWaitsBetweenFilesAndAnAbortStopsIt) {
     ASSERT_TRUE(thread.Pause());
     thread.Start();
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_EQ(thread.State(), kInstallCopying);
-    EXPECT_EQ(thread.CopiedCount(), 0);
+    EXPECT_EQ(thread.State(), TCopyState::kCopying);
+    EXPECT_EQ(thread.Copied(), 0u);
     if (abort)
       thread.Abort();
     else
       thread.Resume();
     thread.Wait();
-    EXPECT_EQ(thread.State(), abort ? kInstallFailed : kInstallDone);
-    EXPECT_EQ(thread.CopiedCount(), abort ? 0 : 2);
+    EXPECT_EQ(thread.State(), abort ? TCopyState::kAborted : TCopyState::kDone);
+    EXPECT_EQ(thread.Copied(), abort ? 0u : 2u);
     EXPECT_EQ(fs::exists(home_ / "to/b"), !abort);
   }
 }
@@ -184,8 +184,8 @@ TEST_F(InstallCopyTest, APortableCopyGetsProgramUserFilesItemFileAndSettingsAndR
   const TInstallFileList list = BuildInstallFileList(TInstallMode::kMakePortable, U(stick), {},
                                                      U(home_ / "settings.tmp"));
   const TCopyRun run = RunCopy(list, kResultAbort);
-  EXPECT_EQ(run.state, kInstallDone);
-  EXPECT_EQ(run.copied, static_cast<int>(list.size()));
+  EXPECT_EQ(run.state, TCopyState::kDone);
+  EXPECT_EQ(run.copied, list.size());
   for (const auto& [file, bytes] : std::vector<std::pair<const char*, const char*>>{
            {"xqv", "program"},
            {"Templates/Normal.rtf", "template"},
@@ -216,7 +216,7 @@ TEST_F(InstallCopyTest, InstallLogNamesExactlyWhatTheUninstallerRemoves) {
   EXPECT_EQ(installed.userFiles, U(home_ / "Documents/Quilmere") + u"/");
   const TInstallFileList list =
       BuildInstallFileList(TInstallMode::kMakeInstalled, U(target), installed, u"");
-  ASSERT_EQ(RunCopy(list, kResultAbort).state, kInstallDone);
+  ASSERT_EQ(RunCopy(list, kResultAbort).state, TCopyState::kDone);
   ASSERT_TRUE(FinishInstalledCopy(U(target), installed, true));
 
   EXPECT_EQ(ReadFileBytes(target / "xqv"), "program");
@@ -278,7 +278,7 @@ TEST_F(InstallCopyTest, ACustomUserFilesFolderIsKeptInTheInstalledItemFile) {
   ASSERT_EQ(RunCopy(BuildInstallFileList(TInstallMode::kMakeInstalled, U(target), installed, u""),
                     kResultAbort)
                 .state,
-            kInstallDone);
+            TCopyState::kDone);
   ASSERT_TRUE(FinishInstalledCopy(U(target), installed, true));
   TSysData copied(U(home_ / ".local/state/Quilmere/xqv.dat"));
   copied.Load();

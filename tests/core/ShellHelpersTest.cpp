@@ -10,8 +10,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -628,6 +630,66 @@ TEST_F(ShellHelpersTest, ProgramFoldersByKind) {
   EXPECT_EQ(GetProgramFolder(kSpellcheckFolder), U("user/Spellcheck/"));
   EXPECT_TRUE(fs::is_directory(At("state/Quilmere")));
   EXPECT_TRUE(fs::is_directory(At("user/Spellcheck")));
+}
+
+class FolderCopyTest : public ::testing::Test {
+ protected:
+  FolderCopyTest() {
+    root_ = fs::temp_directory_path() / ("qm-copy-" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    Write(root_ / "from" / "a.rtf", "a");
+    Write(root_ / "from" / "sub" / "b.rtf", "b");
+    Write(root_ / "from" / ".hidden", "h");
+    fs::create_directories(root_ / "from" / "empty");
+    Write(root_ / "to" / "a.rtf", "old");
+  }
+  ~FolderCopyTest() override { fs::remove_all(root_); }
+  static void Write(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+  }
+  static std::string Read(const fs::path& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::set<std::string> Tree(const fs::path& folder) const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+      names.insert(fs::relative(entry.path(), folder).string());
+    return names;
+  }
+  bool CopyAll(bool overwrite, bool move) {
+    for (const TFileCopyEntry& entry : FolderCopyEntries(Utf8ToUtf16((root_ / "from").string()),
+                                                         Utf8ToUtf16((root_ / "to").string())))
+      if (!CopyFolderEntry(entry, overwrite, move)) return false;
+    return true;
+  }
+  fs::path root_;
+};
+
+TEST_F(FolderCopyTest, ATreeIsCopiedOrMovedWithItsEmptyFolders) {
+  const struct {
+    bool overwrite;
+    bool move;
+    const char* a;
+    std::set<std::string> sourceLeft;
+  } cases[] = {
+      {false, false, "old", {"a.rtf", "sub", "sub/b.rtf", ".hidden", "empty"}},
+      {true, true, "a", {"sub", "empty"}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(CopyAll(c.overwrite, c.move));
+    EXPECT_EQ(Tree(root_ / "to"),
+              (std::set<std::string>{"a.rtf", "sub", "sub/b.rtf", ".hidden", "empty"}));
+    EXPECT_EQ(Read(root_ / "to" / "a.rtf"), c.a);
+    EXPECT_EQ(Tree(root_ / "from"), c.sourceLeft);
+  }
+}
+
+TEST_F(FolderCopyTest, AFileCopiedOntoItselfKeepsItsContents) {
+  const std::u16string a = Utf8ToUtf16((root_ / "from" / "a.rtf").string());
+  EXPECT_TRUE(CopyFolderEntry({a, a}, true, false));
+  EXPECT_EQ(Read(root_ / "from" / "a.rtf"), "a");
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ TEST_F(TocIndexDialogsTest, ThePanelListsEntriesWithTheirDetails) {
 }
 
 TEST_F(TocIndexDialogsTest, TypingSearchesTheRowsAndRestartsWhenNothingMatches) {
-  TIndexListBox& list = Panel().List();
+  TFieldListBox& list = Panel().List();
   QTest::keyClicks(&list, "ma");
   EXPECT_EQ(list.currentRow(), 1);
   EXPECT_EQ(Panel().TypedPrefix(), QStringLiteral("ma"));
@@ -134,7 +134,7 @@ TEST_F(TocIndexDialogsTest, TypingSearchesTheRowsAndRestartsWhenNothingMatches) 
 }
 
 TEST_F(TocIndexDialogsTest, DeletingTheLastThreeOfFiveHighlightsTheSecond) {
-  TIndexListBox& list = Panel().List();
+  TFieldListBox& list = Panel().List();
   list.setCurrentRow(2, QItemSelectionModel::ClearAndSelect);
   list.setCurrentRow(3, QItemSelectionModel::Select);
   list.setCurrentRow(4, QItemSelectionModel::Select);

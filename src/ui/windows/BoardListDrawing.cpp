@@ -5,10 +5,14 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QScreen>
+#include <QStyleOptionViewItem>
 
 #include <algorithm>
 
+#include "platform/gui/QtCanvas.h"
 #include "ui/controls/ThemedListBox.h"
+#include "ui/toolbars/InterfaceColours.h"
+#include "ui/windows/ScreenUnits.h"
 
 namespace qm {
 
@@ -33,6 +37,21 @@ int TypeAheadItem(const QListWidget& list, int rows, QString& typed, const QStri
     found = find();
   }
   return found;
+}
+
+void SetUpBoardList(TListBoxEx& list) {
+  list.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list.setFrameShape(QFrame::NoFrame);
+  list.setMouseTracking(true);
+  list.SetItemHeight(PanelItemHeight());
+}
+
+bool FillBoardItem(QPainter& painter, const QStyleOptionViewItem& option, const QWidget& list) {
+  const bool selected = (option.state & QStyle::State_Selected) != 0;
+  painter.fillRect(option.rect, selected
+                                    ? platform::ToQColor(InterfaceColors().selectionBackground)
+                                    : list.palette().color(QPalette::Base));
+  return selected;
 }
 
 void DrawMatchedText(QPainter& painter, const QRect& item, const QString& text,

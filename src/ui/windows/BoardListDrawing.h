@@ -1,6 +1,7 @@
-// Drawing shared by the list panels of the side boards: an item's text with
-// the part the user typed ahead shown inverted, and the hint window that
-// lays an item's full text over it when the list is too narrow to show it.
+// Drawing shared by the list panels of the side boards: how their lists are
+// set up, an item's background, an item's text with the part the user typed
+// ahead shown inverted, and the hint window that lays an item's full text
+// over it when the list is too narrow to show it.
 #pragma once
 
 #include <QRect>
@@ -9,6 +10,7 @@
 
 class QListWidget;
 class QPainter;
+class QStyleOptionViewItem;
 
 namespace qm {
 
@@ -18,6 +20,13 @@ class TListBoxEx;
 // item's text and the line width (also the gap above the text).
 inline constexpr int kBoardItemMargin = 2;
 inline constexpr int kBoardLineWidth = 1;
+
+// Sets up a panel's owner-drawn list: no horizontal scroll bar and no frame,
+// the mouse tracked for hover previews, the panels' item height.
+void SetUpBoardList(TListBoxEx& list);
+// Fills an item with the highlight colour when it is selected, else with the
+// list's base colour; true when it is selected.
+bool FillBoardItem(QPainter& painter, const QStyleOptionViewItem& option, const QWidget& list);
 
 // Draws `text` in the item rectangle and inverts its first characters when
 // they equal `typed` (case ignored): the type-ahead match.

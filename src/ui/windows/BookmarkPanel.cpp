@@ -2,14 +2,8 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QHelpEvent>
-#include <QImage>
-#include <QKeyEvent>
 #include <QLoggingCategory>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QSignalBlocker>
-#include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <utility>
@@ -25,18 +19,13 @@
 #include "editing/Bookmarks.h"
 #include "editing/FragmentHighlight.h"
 #include "layout/ViewGeometry.h"
-#include "platform/gui/QtCanvas.h"
 #include "resources/UiTexts.h"
 #include "ui/commands/BookmarkNames.h"
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/ControlBoardState.h"
 #include "ui/commands/ViewCommands.h"
-#include "ui/toolbars/InterfaceColours.h"
-#include "ui/windows/BoardListDrawing.h"
-#include "ui/windows/ControlBoard.h"
 #include "ui/windows/DocumentWindow.h"
-#include "ui/windows/ScreenUnits.h"
 
 namespace qm {
 
@@ -65,15 +54,6 @@ void FocusBookmarkDocumentWindow(TDoc* document) {
 
 bool FragmentShowRunning(TDoc& document) { return ViewOf(document).FragmentShow.state != 0; }
 
-// The font an item is drawn in, for measuring: the selected items stand out
-// in the heading font.
-QFont BookmarkItemFont(const QWidget& list, bool heading) {
-  QImage scratch(1, 1, QImage::Format_RGB32);
-  QPainter painter(&scratch);
-  SetBoardCanvasFont(list, painter, heading);
-  return painter.font();
-}
-
 // An empty bookmark shows with a character on each side, where its
 // paragraph and line leave one.
 TDocRange BookmarkPreviewRange(TDoc& document, const TField& bookmark) {
@@ -90,129 +70,17 @@ TDocRange BookmarkPreviewRange(TDoc& document, const TField& bookmark) {
 
 }  // namespace
 
-// Draws the items: the type-ahead match inverted, and while the panel is
-// ready, each paint keeps the document's scroll position.
-class TBookmarkItemDelegate final : public QStyledItemDelegate {
- public:
-  TBookmarkItemDelegate(TBookmarkPanel& panel, TBookmarkListBox& list)
-      : QStyledItemDelegate(&list), panel_(panel), list_(list) {}
-
-  void paint(QPainter* painter, const QStyleOptionViewItem& option,
-             const QModelIndex& index) const override {
-    const bool selected = (option.state & QStyle::State_Selected) != 0;
-    const TInterfaceColors& colours = InterfaceColors();
-    painter->save();
-    painter->fillRect(option.rect, selected ? platform::ToQColor(colours.selectionBackground)
-                                            : list_.palette().color(QPalette::Base));
-    SetBoardCanvasFont(list_, *painter, selected);
-    if (selected) painter->setPen(platform::ToQColor(colours.selectionText));
-    DrawMatchedText(*painter, option.rect, index.data().toString(), panel_.TypedPrefix());
-    painter->restore();
-    panel_.RememberTop();
-  }
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-    return {option.rect.width(), list_.ItemHeight()};
-  }
-
- private:
-  TBookmarkPanel& panel_;
-  TBookmarkListBox& list_;
-};
-
-// ---- The list ----
-
-TBookmarkListBox::TBookmarkListBox(TBookmarkPanel& panel)
-    : TNonFlickListBox(&panel), panel_(panel) {
-  setSelectionMode(QAbstractItemView::ExtendedSelection);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setFrameShape(QFrame::NoFrame);
-  setMouseTracking(true);
-  SetItemHeight(PanelItemHeight());
-  setItemDelegate(new TBookmarkItemDelegate(panel, *this));
-}
-
-void TBookmarkListBox::keyPressEvent(QKeyEvent* event) {
-  if (panel_.KeyPressed(*event)) {
-    event->accept();
-    return;
-  }
-  TNonFlickListBox::keyPressEvent(event);
-}
-
-void TBookmarkListBox::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton) {
-    panel_.typed_.clear();
-  }
-  TNonFlickListBox::mousePressEvent(event);
-  if (event->button() == Qt::LeftButton) panel_.MakeSelectedCurrent(false);
-}
-
-void TBookmarkListBox::mouseMoveEvent(QMouseEvent* event) {
-  TNonFlickListBox::mouseMoveEvent(event);
-  if ((event->buttons() & Qt::LeftButton) != 0) {
-    panel_.MakeSelectedCurrent(false);
-    return;
-  }
-  panel_.Hovered(event->position().toPoint());
-}
-
-void TBookmarkListBox::mouseReleaseEvent(QMouseEvent* event) {
-  TNonFlickListBox::mouseReleaseEvent(event);
-  if (event->button() == Qt::LeftButton) panel_.MakeSelectedCurrent(true);
-}
-
-void TBookmarkListBox::mouseDoubleClickEvent(QMouseEvent* event) {
-  TNonFlickListBox::mouseDoubleClickEvent(event);
-  if (event->button() == Qt::LeftButton) panel_.GoToSelected();
-}
-
-void TBookmarkListBox::focusOutEvent(QFocusEvent* event) {
-  panel_.typed_.clear();
-  viewport()->update();
-  TNonFlickListBox::focusOutEvent(event);
-}
-
-void TBookmarkListBox::leaveEvent(QEvent* event) {
-  panel_.EndHover();
-  panel_.HideHint();
-  TNonFlickListBox::leaveEvent(event);
-}
-
-bool TBookmarkListBox::viewportEvent(QEvent* event) {
-  switch (event->type()) {
-    case QEvent::ToolTip:
-      panel_.ShowHint(static_cast<QHelpEvent*>(event)->pos());
-      return true;
-    case QEvent::Leave:
-      panel_.EndHover();
-      panel_.HideHint();
-      break;
-    default:
-      break;
-  }
-  return TNonFlickListBox::viewportEvent(event);
-}
-
 // ---- The panel ----
 
 TBookmarkPanel::TBookmarkPanel(QWidget* host)
-    : TSidePanel(host), list_(new TBookmarkListBox(*this)) {
-  if (host) {
-    host->installEventFilter(this);
-    setGeometry(host->rect());
-  }
-  list_->setGeometry(rect());
-  connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
-    if (ready_) CommandContext().RequestUiUpdate();
-  });
+    : TFieldListPanel(host, {.current = &TDoc::BookmarkPanelCurrent,
+                             .top = &TDoc::BookmarkPanelTop,
+                             .deleteCommand = kCmdDeleteBookmark,
+                             .searchKeepsMatchingRow = true,
+                             .headingFontSelected = true,
+                             .paintKeepsTop = true}) {
   UpdateFromDoc();
 }
-
-TBookmarkPanel::~TBookmarkPanel() = default;
-
-void TBookmarkPanel::resizeEvent(QResizeEvent*) { list_->setGeometry(rect()); }
-
-
 
 void TBookmarkPanel::UpdateFromDoc() {
   TDoc* document = BookmarkPanelDocument();
@@ -247,13 +115,9 @@ void TBookmarkPanel::UpdateFromDoc() {
     names_.resize(count);
     fields_.resize(count);
     const int rows = static_cast<int>(count);
-    if (list_->count() != rows) changed = true;
-    while (list_->count() > rows) delete list_->takeItem(list_->count() - 1);
-    while (list_->count() < rows) list_->addItem(QString());
-    for (int i = 0; i < rows; ++i) {
-      const QString name = QString::fromStdU16String(names_[static_cast<std::size_t>(i)]);
-      if (list_->item(i)->text() != name) list_->item(i)->setText(name);
-    }
+    QStringList shown;
+    for (const std::u16string& name : names_) shown.push_back(QString::fromStdU16String(name));
+    if (ShowRows(shown)) changed = true;
     if (changed) {
       const QSignalBlocker quiet(list_);
       for (int i = 0; i < rows; ++i) {
@@ -264,13 +128,7 @@ void TBookmarkPanel::UpdateFromDoc() {
       }
     }
 
-    const auto currentAt = [&] {
-      const auto it = std::find_if(fields_.begin(), fields_.end(), [&](const TField* field) {
-        return field->Ref() == document->BookmarkPanelCurrent;
-      });
-      return it == fields_.end() ? -1 : static_cast<int>(it - fields_.begin());
-    };
-    int current = currentAt();
+    int current = RowOf(document->BookmarkPanelCurrent);
     if (current < 0) {
       // The bookmark the caret stands in or after, else the first.
       const std::vector<TField*>& byPlace = Bookmarks(*document, false);
@@ -279,7 +137,7 @@ void TBookmarkPanel::UpdateFromDoc() {
         if (ComparePos(bookmark->start, document->Caret) <= 0) chosen = bookmark;
       }
       InvalidateBookmarkList(*document, chosen);
-      current = currentAt();
+      current = RowOf(document->BookmarkPanelCurrent);
     }
     // Each document keeps its own scroll position and current bookmark.
     const bool otherDocument = document != shownDocument_;
@@ -288,24 +146,15 @@ void TBookmarkPanel::UpdateFromDoc() {
       list_->setCurrentRow(current, QItemSelectionModel::ClearAndSelect);
     }
     if (document->BookmarkPanelTop < 0) {
-      const int visible = std::max(1, list_->viewport()->height() / list_->ItemHeight());
-      const int top = std::clamp(~document->BookmarkPanelTop, current - visible + 1, current);
-      list_->SetTopIndex(top);
+      BringIntoView(current, document->BookmarkPanelTop);
       list_->setCurrentRow(current, QItemSelectionModel::ClearAndSelect);
       document->BookmarkPanelTop = list_->TopIndex();
     }
     if (list_->currentRow() != oldRow || list_->TopIndex() != oldTop) typed_.clear();
     list_->setEnabled(true);
   } else {
-    typed_.clear();
-    if (!fields_.empty() || list_->count() != 1) {
-      list_->clear();
-      list_->addItem(QString::fromStdString(UiText(kTxtNoBookmarkDocument)));
-      changed = true;
-    }
+    if (ShowNoRows(UiText(kTxtNoBookmarkDocument))) changed = true;
     names_.clear();
-    fields_.clear();
-    list_->clearSelection();
     if (list_->isEnabled()) {
       if (deleteFromPanel_ && parentWidget()) {
         parentWidget()->setFocus();
@@ -340,19 +189,8 @@ void TBookmarkPanel::LogItems() {
   }
 }
 
-TDoc* TBookmarkPanel::ListedDocument() const {
-  TDoc* document = BookmarkPanelDocument();
-  return document && document == shownDocument_ && !fields_.empty() ? document : nullptr;
-}
-
-void TBookmarkPanel::RememberTop() {
-  if (!ready_) return;
-  if (TDoc* document = ListedDocument()) document->BookmarkPanelTop = list_->TopIndex();
-}
-
 void TBookmarkPanel::AddState(TPanelsState& state) const {
-  if (!list_->isEnabled() || !ListedDocument()) return;
-  state.bookmarksHighlighted = static_cast<int>(list_->selectedItems().size());
+  if (const std::optional<int> count = HighlightedCount()) state.bookmarksHighlighted = *count;
 }
 
 void TBookmarkPanel::AfterCommand(TDoc& document, std::int32_t command) {
@@ -361,68 +199,6 @@ void TBookmarkPanel::AfterCommand(TDoc& document, std::int32_t command) {
   const bool undo = std::find(std::begin(kBookmarkUndoCommands), std::end(kBookmarkUndoCommands),
                               command) != std::end(kBookmarkUndoCommands);
   if (bookmarkCommand || undo) UpdateFromDoc();
-}
-
-TField* TBookmarkPanel::SelectedBookmark() const {
-  const int row = list_->currentRow();
-  if (row >= 0 && row < static_cast<int>(fields_.size()) && list_->item(row)->isSelected()) {
-    return fields_[static_cast<std::size_t>(row)];
-  }
-  for (int i = 0; i < static_cast<int>(fields_.size()); ++i) {
-    if (list_->item(i)->isSelected()) return fields_[static_cast<std::size_t>(i)];
-  }
-  return nullptr;
-}
-
-void TBookmarkPanel::MakeSelectedCurrent(bool requestUpdate) {
-  if (!ready_) return;
-  TDoc* document = ListedDocument();
-  TField* bookmark = SelectedBookmark();
-  if (!document || !bookmark) return;
-  document->BookmarkPanelCurrent = bookmark->Ref();
-  if (requestUpdate) CommandContext().RequestUiUpdate();
-}
-
-bool TBookmarkPanel::KeyPressed(QKeyEvent& event) {
-  switch (event.key()) {
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_End:
-    case Qt::Key_Home:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-      typed_.clear();
-      return false;
-    case Qt::Key_Delete:
-      deleteFromPanel_ = true;
-      ExecuteCommand(kCmdDeleteBookmark);
-      deleteFromPanel_ = false;
-      return true;
-    default:
-      break;
-  }
-  const QString text = event.text();
-  constexpr Qt::KeyboardModifiers kCommandKeys =
-      Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-  if (text.size() != 1 || text[0].unicode() < 33 || (event.modifiers() & kCommandKeys) != 0) {
-    return false;
-  }
-  const int found = TypeAheadItem(*list_, static_cast<int>(fields_.size()), typed_, text);
-  const int row = list_->currentRow();
-  if (found >= 0 && found != row) {
-    const QListWidgetItem* selected =
-        row >= 0 && list_->item(row)->isSelected() ? list_->item(row) : nullptr;
-    if (!selected || !selected->text().startsWith(typed_, Qt::CaseInsensitive)) {
-      list_->setCurrentRow(found, QItemSelectionModel::ClearAndSelect);
-      list_->scrollToItem(list_->item(found));
-      if (TDoc* document = ListedDocument()) {
-        document->BookmarkPanelCurrent = fields_[static_cast<std::size_t>(found)]->Ref();
-      }
-      CommandContext().RequestUiUpdate();
-    }
-  }
-  list_->viewport()->update();
-  return true;
 }
 
 void TBookmarkPanel::Hovered(const QPoint& at) {
@@ -460,34 +236,11 @@ void TBookmarkPanel::EndHover() {
   if (document && FragmentShowRunning(*document)) EndShowFragment(*document);
 }
 
-void TBookmarkPanel::ShowHint(const QPoint& at) {
-  const int row = list_->indexAt(at).row();
-  if (row < 0 || row >= static_cast<int>(fields_.size())) {
-    HideHint();
-    return;
-  }
-  const QListWidgetItem& item = *list_->item(row);
-  const QFontMetrics metrics(BookmarkItemFont(*list_, item.isSelected()));
-  int room = list_->viewport()->width();
-  if (list_->ScrollBar().Shown()) room -= TListScrollBar::Thickness();
-  if (kBoardItemMargin + metrics.horizontalAdvance(item.text()) <= room) {
-    HideHint();
-    return;
-  }
-  if (!hint_) hint_ = std::make_unique<TListBoxHintWindow>();
-  hint_->setFont(BookmarkItemFont(*list_, item.isSelected()));
-  hint_->ShowOver(*list_, row, item.text());
-}
-
-void TBookmarkPanel::HideHint() {
-  if (hint_) hint_->hide();
-}
-
 void TBookmarkPanel::GoToSelected() {
   if (!ready_) return;
   CommandContext().UpdateUiNow();
   TDoc* document = ListedDocument();
-  const TField* bookmark = SelectedBookmark();
+  const TField* bookmark = HighlightedField();
   if (!document || !bookmark) return;
   const std::u16string name = bookmark->text;
   EndShowFragmentAt(*document, true);
@@ -498,7 +251,7 @@ void TBookmarkPanel::GoToSelected() {
 
 void TBookmarkPanel::RenameSelected() {
   TDoc* document = ListedDocument();
-  const TField* bookmark = SelectedBookmark();
+  const TField* bookmark = HighlightedField();
   if (!document || !bookmark) return;
   document->BookmarkPanelCurrent = bookmark->Ref();
   const std::u16string name = bookmark->text;
@@ -509,11 +262,10 @@ void TBookmarkPanel::RenameSelected() {
 void TBookmarkPanel::DeleteSelected() {
   TDoc* document = ListedDocument();
   if (!document) return;
-  std::vector<bool> selected;
+  const std::vector<bool> selected = HighlightedRows();
   std::vector<std::u16string> names;
   for (std::size_t i = 0; i < fields_.size(); ++i) {
-    selected.push_back(list_->item(static_cast<int>(i))->isSelected());
-    if (selected.back()) names.push_back(names_[i]);
+    if (selected[i]) names.push_back(names_[i]);
   }
   if (names.empty()) return;
   const int next = ItemAfterDeletion(selected, list_->currentRow());
@@ -530,7 +282,7 @@ void TBookmarkPanel::DeleteSelected() {
 
 void TBookmarkPanel::InsertLinkToSelected() {
   TDoc* document = ListedDocument();
-  const TField* bookmark = SelectedBookmark();
+  const TField* bookmark = HighlightedField();
   if (!document || !bookmark) return;
   const std::u16string name = bookmark->text;
   LinkSelectionToBookmark(*document, name);
