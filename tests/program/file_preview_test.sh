@@ -8,7 +8,9 @@ set -u
 program="$1"
 shots="${2:-}"
 xvfb_tools="xdotool setxkbmap"
-. "$(dirname "$0")/xvfb_session.sh"
+here="$(cd "$(dirname "$0")" && pwd)"
+program="$(cd "$(dirname "$program")" && pwd)/$(basename "$program")"
+. "$here/xvfb_session.sh"
 
 corpus="${QUILMERE_SHARED_DIR:-/work/shared}/corpus/docx/TestPoiXMLDocumentCorePropertiesGetKeywords.docx"
 [ -f "$corpus" ] || { echo "skipped: the corpus document is not here"; exit 77; }
@@ -20,7 +22,7 @@ start_window_manager
 # The Open dialog starts in the program's working folder the first time.
 cd "$work/docs" || exit 1
 open_copy "$work/source.rtf" start.rtf
-. "$(dirname "$0")/dialog_steps.sh"
+. "$here/dialog_steps.sh"
 
 keys ctrl+o
 sleep 1.5
@@ -35,8 +37,10 @@ sleep 1
 shot open-dialog-preview
 grep -qF "file preview: $work/docs/keywords.docx mode 1" "$work/log" \
   || fail "the typed name did not preview the document"
-keys Escape
+# The first Escape closes the name box's completion list, the second the dialog.
+keys Escape Escape
 sleep 0.5
-[ -z "$(xdotool search --onlyvisible --name '^Open$' 2>/dev/null)" ] || fail "Escape left the dialog open"
+xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null | grep -qx "$open_dialog" \
+  && fail "Escape left the dialog open"
 
 if [ "$failures" -eq 0 ]; then echo "all file preview checks passed"; else cat "$work/log"; exit 1; fi

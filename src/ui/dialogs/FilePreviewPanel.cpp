@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QToolButton>
 
 #include <algorithm>
@@ -139,7 +140,8 @@ TFilePreviewPanel::TFilePreviewPanel(bool pictureMode, std::uint8_t& mode, QWidg
   zoom_->setFocusPolicy(Qt::NoFocus);
   zoom_->setToolTip(QString::fromStdString(UiText(kTxtPreviewHint)));
   const QImage glyph = CommandGlyphBitmap(kZoomGlyph);
-  if (!glyph.isNull()) zoom_->setIcon(QPixmap::fromImage(glyph));
+  zoom_->setIcon(glyph.isNull() ? style()->standardIcon(QStyle::SP_FileDialogContentsView)
+                                : QIcon(QPixmap::fromImage(glyph)));
   zoom_->hide();
   connect(zoom_, &QToolButton::clicked, this, [this] { OpenLargePreview(); });
   area_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -261,12 +263,16 @@ bool TFilePreviewPanel::LoadDocument(const std::u16string& fileName) {
     }
     case kPreviewProperties: {
       const bool plainText = document->Format == kFormatTXT;
+      const std::int32_t pageWidth = (target.width() - bar - 6) * kTwipsPerPixel;
+      // A narrow panel keeps half its width for the values.
+      const std::int32_t indent =
+          std::min(kPropertyIndentTwips, (pageWidth - 14 * kTwipsPerPixel) / 2);
       std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 " +
                         RtfText(QApplication::font().family().toStdU16String()) +
                         ";}}{\\colortbl;\\red0\\green0\\blue128;\\red192\\green192\\blue192;}";
       for (const TPreviewPropertyLine& line : PreviewPropertyLines(document->Props, plainText)) {
-        rtf += "\\pard\\li" + std::to_string(kPropertyIndentTwips) + "\\fi-" +
-               std::to_string(kPropertyIndentTwips) + "\\f0\\fs18{\\b\\cf1 " +
+        rtf += "\\pard\\li" + std::to_string(indent) + "\\fi-" + std::to_string(indent) +
+               "\\tx" + std::to_string(indent) + "\\f0\\fs18{\\b\\cf1 " +
                RtfText(Utf8ToUtf16(UiText(line.label))) + "}\\tab ";
         rtf += line.value.empty() ? "{\\cf2 " + UiText(kTxtNoneInParens) + "}"
                                   : RtfText(line.value);
@@ -277,8 +283,7 @@ bool TFilePreviewPanel::LoadDocument(const std::u16string& fileName) {
       if (!LoadFromMemory(*properties, rtf)) return false;
       properties->Props = document->Props;
       properties->Format = document->Format;
-      SetPreviewPages(*properties, (target.width() - bar - 6) * kTwipsPerPixel,
-                      7 * kTwipsPerPixel);
+      SetPreviewPages(*properties, pageWidth, 7 * kTwipsPerPixel);
       document = std::move(properties);
       zoomPercent_ = 100;
       break;
