@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -120,7 +121,8 @@ TFilePreviewPanel::TFilePreviewPanel(bool pictureMode, std::uint8_t& mode, QWidg
       area_(new QFrame(this)),
       areaCaption_(new QLabel(area_)),
       paintBox_(new QWidget(area_)),
-      scrollBar_(new QScrollBar(Qt::Vertical, area_)) {
+      scrollBar_(new QScrollBar(Qt::Vertical, area_)),
+      resized_(new QTimer(this)) {
   setObjectName(QStringLiteral("FilePreviewPanel"));
   modeBox_->setObjectName(QStringLiteral("PreviewModeBox"));
   info_->setObjectName(QStringLiteral("PreviewInfo"));
@@ -153,6 +155,13 @@ TFilePreviewPanel::TFilePreviewPanel(bool pictureMode, std::uint8_t& mode, QWidg
   paintBox_->hide();
   scrollBar_->hide();
   connect(scrollBar_, &QScrollBar::valueChanged, paintBox_, [this] { paintBox_->update(); });
+  resized_->setSingleShot(true);
+  resized_->setInterval(200);
+  connect(resized_, &QTimer::timeout, this, [this] {
+    if (!loaded_ || currentFile_.empty()) return;
+    loaded_ = false;
+    ShowPreview(currentFile_);
+  });
   LayOut();
   ShowState();
 }
@@ -164,11 +173,9 @@ QString TFilePreviewPanel::AreaCaption() const { return areaCaption_->text(); }
 void TFilePreviewPanel::resizeEvent(QResizeEvent*) {
   const QSize before = TargetSize();
   LayOut();
-  // A new size lays the document out again for the new width.
-  if (loaded_ && TargetSize() != before && !currentFile_.empty()) {
-    loaded_ = false;
-    ShowPreview(currentFile_);
-  }
+  // A new size lays the document out again for the new width, once the
+  // user has stopped dragging the dialog's edge.
+  if (loaded_ && TargetSize() != before && !currentFile_.empty()) resized_->start();
 }
 
 void TFilePreviewPanel::LayOut() {

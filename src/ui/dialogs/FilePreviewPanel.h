@@ -21,6 +21,7 @@ class QFrame;
 class QLabel;
 class QPainter;
 class QScrollBar;
+class QTimer;
 class QToolButton;
 
 namespace qm {
@@ -104,6 +105,7 @@ class TFilePreviewPanel final : public QWidget {
   QLabel* areaCaption_;
   QWidget* paintBox_;
   QScrollBar* scrollBar_;
+  QTimer* resized_;
   std::unique_ptr<TDoc> preview_;
   std::int32_t previewFormat_ = 0;
   std::int32_t zoomPercent_ = 100;

@@ -5,6 +5,7 @@
 // encrypted document that asks for its password once and forgets it when
 // the dialog is cancelled.
 #include <QComboBox>
+#include <QLabel>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -19,6 +20,7 @@
 
 #include "core/Encrypt.h"
 #include "core/FileList.h"
+#include "core/Files.h"
 #include "core/settings/ConfigMan.h"
 #include "core/text/Unicode.h"
 #include "document/Document.h"
@@ -180,6 +182,25 @@ TEST_F(FilePreviewDialogsTest, WhatPreviewsNothingAndPlainTextShowsOnlyItsCreati
   panel.ModeChanged(kPreviewNone);
   panel.ShowPreview(Path("a.rtf"));
   EXPECT_FALSE(panel.Loaded()) << "no preview loads nothing";
+}
+
+TEST_F(FilePreviewDialogsTest, APictureShowsItsSizeAndFileSizeAndOpensLarger) {
+  QImage big(4000, 3000, QImage::Format_RGB32);
+  big.fill(Qt::darkCyan);
+  ASSERT_TRUE(big.save(QString::fromStdU16String(Path("big.png")), "PNG"));
+  std::uint8_t mode = kPreviewNone;  // pictures show whatever the document mode
+  TFilePreviewPanel panel(true, mode);
+  panel.resize(400, 330);
+  panel.ShowPreview(Path("big.png"));
+  ASSERT_TRUE(panel.Loaded());
+  EXPECT_EQ(panel.InfoLabel()->text().toStdU16String(),
+            u" (4000x3000), " + FileSizeTextByName(Path("big.png")));
+  EXPECT_TRUE(panel.ZoomButton()->isVisibleTo(&panel));
+  EXPECT_FALSE(panel.ModeBox()->isVisibleTo(&panel));
+  EXPECT_FALSE(panel.ScrollBar()->isVisibleTo(&panel));
+  panel.ShowPreview(Path("missing.png"));
+  EXPECT_FALSE(panel.Loaded());
+  EXPECT_TRUE(panel.InfoLabel()->text().isEmpty());
 }
 
 TEST_F(FilePreviewDialogsTest, TheFolderHistoryGoesToAFolderAndPrunesItself) {
