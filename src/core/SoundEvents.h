@@ -24,6 +24,7 @@ inline constexpr std::int32_t kSoundEventExit = 220;
 inline constexpr std::int32_t kSoundEventNotification = 900;
 inline constexpr std::int32_t kSoundEventWarning = 1000;
 inline constexpr std::int32_t kSoundEventConfirmation = 1003;
+inline constexpr std::int32_t kSoundEventOpenDocument = 2020;
 inline constexpr std::int32_t kSoundEventAutoSave = 2065;
 inline constexpr std::int32_t kSoundEventMisspelled = 2180;
 inline constexpr std::int32_t kSoundEventWordCompletion = 2190;

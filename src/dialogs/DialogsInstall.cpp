@@ -19,6 +19,7 @@
 #include "dialogs/FieldDialog.h"
 #include "dialogs/FindReplaceDialog.h"
 #include "dialogs/FindPanel.h"
+#include "dialogs/FolderHistoryEditor.h"
 #include "dialogs/FontDialog.h"
 #include "dialogs/GoToWindow.h"
 #include "dialogs/HorizLineDialog.h"
@@ -110,6 +111,7 @@ void InstallDialogs() {
   InstallFindPanel();
   InstallOverusedWordsWindow();
   InstallAboutBox();
+  InstallFolderHistoryEditor();
 }
 
 }  // namespace qm

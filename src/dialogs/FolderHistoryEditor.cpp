@@ -12,6 +12,7 @@
 #include "core/text/Unicode.h"
 #include "dialogs/StringListEditor.h"
 #include "resources/UiTexts.h"
+#include "ui/dialogs/FileDialogs.h"
 #include "ui/windows/ScreenUnits.h"
 
 namespace qm {
@@ -89,5 +90,7 @@ bool ExecEditFolderHistoryDialog(TFileList& list) {
   list.SetLocked(form.LockedChecked());
   return true;
 }
+
+void InstallFolderHistoryEditor() { SetFolderHistoryEditor(ExecEditFolderHistoryDialog); }
 
 }  // namespace qm

@@ -35,5 +35,7 @@ class TEdtFldrHistoryLstForm final : public TStdDlgForm {
 
 // True on OK, with the list's entries and locked flag replaced by the dialog's.
 bool ExecEditFolderHistoryDialog(TFileList& list);
+// The file dialogs' "Edit History List..." opens this editor.
+void InstallFolderHistoryEditor();
 
 }  // namespace qm

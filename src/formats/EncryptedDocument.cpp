@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/Files.h"
 #include "core/TextLocalization.h"
 #include "core/text/Unicode.h"
 #include "core/UserInterface.h"
@@ -18,7 +19,42 @@ namespace {
 
 constexpr std::size_t kCheckBlockSize = 0x8000;
 
+struct TPreviewPasswordCache {
+  std::u16string fileName;
+  TSecretBytes password;  // protected
+};
+
+TPreviewPasswordCache& PreviewCache() {
+  static TPreviewPasswordCache cache;
+  return cache;
+}
+
+// The cached password when it names the file; the cache is emptied either way
+// for that file, so that it serves one opening.
+bool TakePreviewPassword(const std::u16string& fileName, TSecretBytes& password) {
+  if (!PreviewPasswordCachedFor(fileName)) return false;
+  TPreviewPasswordCache& cache = PreviewCache();
+  password = RevealPassword(cache.password);
+  ForgetPreviewPassword();
+  return !password.empty();
+}
+
 }  // namespace
+
+void CachePreviewPassword(const std::u16string& fileName, const TSecretBytes& protectedPassword) {
+  // The same file named another way (a link, "..") is the same file.
+  PreviewCache().fileName = ShellCanonicalPath(fileName);
+  PreviewCache().password = protectedPassword.Clone();
+}
+
+void ForgetPreviewPassword() {
+  PreviewCache().fileName.clear();
+  PreviewCache().password = TSecretBytes();
+}
+
+bool PreviewPasswordCachedFor(const std::u16string& fileName) {
+  return !PreviewCache().fileName.empty() && PreviewCache().fileName == ShellCanonicalPath(fileName);
+}
 
 // ---- Writing --------------------------------------------------------------------------------
 
@@ -72,6 +108,14 @@ bool TDocumentDecipher::Proves(TDocOpeningContext& context, const std::uint8_t* 
 }
 
 bool TDocumentDecipher::Begin(TDocOpeningContext& context, const std::uint8_t* header) {
+  // A previewed file's password first; one that no longer fits is dropped
+  // without a question and the user is asked.
+  if (TSecretBytes cached; TakePreviewPassword(context.options.fileName, cached) &&
+                           Proves(context, header, cached)) {
+    context.document.Password = ProtectPassword(cached.bytes());
+    manager_.BeginDecryption(header, cached.bytes());
+    return true;
+  }
   for (int attempt = 0;; ++attempt) {
     TSecretBytes password;
     if (!UserInterface().PromptPassword(context.options.fileName, attempt, password)) return false;

@@ -65,6 +65,15 @@ class TDocumentDecipher final : public IDocumentDecipher {
 // the document has no password.
 std::unique_ptr<IDocumentCipher> MakeDocumentCipher(TDoc& document);
 
+// The password of the encrypted document a file dialog previewed last, so
+// that opening that file right after the preview does not ask again. It is
+// kept protected, serves one opening of that very file (a password that no
+// longer fits is dropped and the user asked), and the dialog forgets it when
+// it closes on anything but that file's opening.
+void CachePreviewPassword(const std::u16string& fileName, const TSecretBytes& protectedPassword);
+void ForgetPreviewPassword();
+bool PreviewPasswordCachedFor(const std::u16string& fileName);
+
 // Fills the services' makeCipher and makeDecipher hooks.
 void InstallDocumentEncryption(TFormatServices& services);
 

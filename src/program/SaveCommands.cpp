@@ -22,8 +22,10 @@
 #include "formats/FormatServices.h"
 #include "layout/SelectionQueries.h"
 #include "layout/SelectionState.h"
+#include "layout/WordsAndSentences.h"
 #include "platform/base/FileIO.h"
 #include "program/DocFiles.h"
+#include "program/Templates.h"
 #include "resources/UiTexts.h"
 
 namespace qm {
@@ -152,6 +154,44 @@ bool RefuseChosenName(TDoc& document, const std::u16string& name) {
     return true;
   }
   return false;
+}
+
+// The file lies in the folder or one of its subfolders.
+bool InsideFolder(const std::u16string& file, const std::u16string& folder) {
+  const std::size_t slash = file.rfind(u'/');
+  if (slash == std::u16string::npos) return false;
+  const std::u16string canonical = ShellCanonicalPath(WithBackslash(folder));
+  return ShellCanonicalPath(WithBackslash(file.substr(0, slash + 1))).starts_with(canonical);
+}
+
+bool RefuseOtherOpenDocument(const TDoc& document, const std::u16string& name) {
+  if (!OtherOpenDocument(name, document)) return false;
+  UserInterface().MessageBox(
+      FormatUiText(kTxtCannotOverwriteOpenDocumentsDocument, Utf16ToUtf8(name)),
+      TMsgKind::kWarning, kBtnOK);
+  return true;
+}
+
+// The copy of Save Copy As and Save As Template once its name and format are
+// chosen: a password of its own for the encrypted format, an encoding for
+// plain text; the document keeps its format, encoding and password.
+TSaveResult WriteChosenCopy(TDoc& document, const TSaveDialogRequest& request) {
+  TSecretBytes password = document.Password.Clone();
+  if (request.format == kFormatCOD && !AskNewPassword(document)) return kSaveCancelled;
+  const TKeepTextEncoding keep(document);
+  if (request.format == kFormatTXT && !ChooseTextEncoding(document, false)) {
+    document.Password = std::move(password);
+    return kSaveCancelled;
+  }
+  const std::uint8_t format = document.Format;
+  document.Format = static_cast<std::uint8_t>(request.format);
+  const TSaveResult result = SaveCopyToFile(document, request.fileName);
+  document.Format = format;
+  document.Password = std::move(password);
+  if (result == kSaved) {
+    if (const auto& recent = FormatServices().addRecentFile) recent(request.fileName);
+  }
+  return result;
 }
 
 bool MoveDocumentFile(TDoc& document, const std::u16string& target) {
@@ -308,23 +348,39 @@ TSaveResult SaveDocumentCopyAs(TDoc& document) {
   request.format = CanWriteFormat(document.Format) ? document.Format : DefaultSaveFormat();
   do {
     if (!choose || !choose(document, request)) return kSaveCancelled;
-  } while (OtherOpenDocument(request.fileName, document) &&
-           UserInterface().MessageBox(FormatUiText(kTxtCannotOverwriteOpenDocumentsDocument,
-                                                   Utf16ToUtf8(request.fileName)),
-                                      TMsgKind::kWarning, kBtnOK));
-  TSecretBytes password = document.Password.Clone();
-  if (request.format == kFormatCOD && !AskNewPassword(document)) return kSaveCancelled;
-  const TKeepTextEncoding keep(document);
-  if (request.format == kFormatTXT && !ChooseTextEncoding(document, false)) return kSaveCancelled;
-  const std::uint8_t format = document.Format;
-  document.Format = static_cast<std::uint8_t>(request.format);
-  const TSaveResult result = SaveCopyToFile(document, request.fileName);
-  document.Format = format;
-  document.Password = std::move(password);
-  if (result == kSaved) {
-    if (const auto& recent = FormatServices().addRecentFile) recent(request.fileName);
+  } while (RefuseOtherOpenDocument(document, request.fileName));
+  return WriteChosenCopy(document, request);
+}
+
+TSaveResult SaveDocumentAsTemplate(TDoc& document) {
+  const std::u16string folder = GetTemplatesFolder();
+  if (folder.empty() || !ForceFolders(folder)) {
+    UserInterface().MessageBox(FormatUiText(kTxtCannotCreateFolder, Utf16ToUtf8(folder)),
+                               TMsgKind::kError, kBtnOK);
+    return kSaveFailed;
   }
-  return result;
+  const auto& choose = Services().chooseSaveName;
+  TSaveDialogRequest request;
+  request.title = UiText(kTxtSaveAsTemplateTitle);
+  request.format = DefaultSaveFormat();
+  const std::size_t slash = document.FileName.rfind(u'/');
+  const std::u16string name =
+      slash == std::u16string::npos ? document.FileName : document.FileName.substr(slash + 1);
+  request.fileName = WithExtension(WithBackslash(folder) + name, request.format);
+  request.rememberFolder = false;
+  for (;;) {
+    if (!choose || !choose(document, request)) return kSaveCancelled;
+    if (!InsideFolder(request.fileName, folder)) {
+      UserInterface().MessageBox(FormatUiText(kTxtDocumentTemplatesShouldStoredUnder,
+                                              Utf16ToUtf8(WithoutBackslash(folder))),
+                                 TMsgKind::kWarning, kBtnOK);
+      continue;
+    }
+    if (SamePath(request.fileName, document.FileName) && !document.Flag(kFlagNeverSaved))
+      return SaveDocument(document);
+    if (RefuseOtherOpenDocument(document, request.fileName)) continue;
+    return WriteChosenCopy(document, request);
+  }
 }
 
 void AutoSaveSafeCopy(TDoc& document) {
@@ -387,11 +443,7 @@ std::u16string StartFolder(const std::u16string& remembered) {
 }
 
 // Inside the library folder or one of its subfolders.
-bool InsideLibrary(const std::u16string& file) {
-  const std::u16string library = ShellCanonicalPath(WithBackslash(LibraryFolder()));
-  const std::u16string folder = ShellCanonicalPath(WithBackslash(FolderOfFile(file)));
-  return folder.starts_with(library);
-}
+bool InsideLibrary(const std::u16string& file) { return InsideFolder(file, LibraryFolder()); }
 
 // The chosen file's folder relative to the library, without trailing "/".
 std::u16string RelativeClipFolder(const std::u16string& file) {
@@ -423,6 +475,16 @@ std::u16string SentenceOfSelection(const TDoc& document) {
   while (!text.empty() && !IsWordChar(text.back())) text.pop_back();
   if (text.size() > kMaxClipNameFromText) text.resize(kMaxClipNameFromText);
   return BlankOutInvalidChars(std::move(text), false);
+}
+
+// The title of a saved selection: the sentence around its start, without
+// the marks that end it.
+std::u16string SentenceAtSelection(TDoc& document) {
+  const TDocRange sentence = SentenceAt(document, document.Selection.Range(0).start);
+  std::u16string text = FragmentText(document, sentence, 0);
+  while (!text.empty() && (text.back() == u'.' || text.back() == u'!' || text.back() == u'?'))
+    text.pop_back();
+  return text;
 }
 
 // The picture that is the whole selection, or null (a horizontal line is text).
@@ -498,12 +560,7 @@ TClipAdded AddTextClip(TDoc& document) {
   for (;;) {
     if (!choose || !choose(document, request)) return kNoClipAdded;
     if (RefuseOutsideLibrary(request.fileName)) continue;
-    if (OtherOpenDocument(request.fileName, document)) {
-      UserInterface().MessageBox(FormatUiText(kTxtCannotOverwriteOpenDocumentsDocument,
-                                              Utf16ToUtf8(request.fileName)),
-                                 TMsgKind::kWarning, kBtnOK);
-      continue;
-    }
+    if (RefuseOtherOpenDocument(document, request.fileName)) continue;
     if (CheckSaveFormat(document, &first, request.format)) {
       request.format = DefaultSaveFormat();
       request.fileName = WithExtension(request.fileName, request.format);
@@ -537,6 +594,8 @@ bool WriteSelectionToFile(TDoc& document, const std::u16string& fileName, std::i
     const std::int32_t last = written->StoryEnd(kStoryMain);
     MakeRange(range, 0, 0, last, std::max(written->Par(last).length - 1, 0));
     written->Password = document.Password.Clone();
+    // The file describes itself as the document does (the saved selection's title).
+    written->Props = document.Props;
   }
   TDocSavingOptions options;
   options.fileName = fileName;
@@ -559,12 +618,7 @@ TSaveResult SaveSelectionAs(TDoc& document) {
   const TDocRange first = document.Selection.Range(0);
   for (;;) {
     if (!choose || !choose(document, request)) return kSaveCancelled;
-    if (OtherOpenDocument(request.fileName, document)) {
-      UserInterface().MessageBox(FormatUiText(kTxtCannotOverwriteOpenDocumentsDocument,
-                                              Utf16ToUtf8(request.fileName)),
-                                 TMsgKind::kWarning, kBtnOK);
-      return kSaveCancelled;
-    }
+    if (RefuseOtherOpenDocument(document, request.fileName)) return kSaveCancelled;
     if (!CheckSaveFormat(document, &first, request.format)) break;
     remembered = DefaultSaveFormat();
     request.format = remembered;
@@ -575,11 +629,14 @@ TSaveResult SaveSelectionAs(TDoc& document) {
   if (request.format == kFormatCOD && !AskNewPassword(document)) return kSaveCancelled;
   const TDocProps ownProps = document.Props;
   NormalizeSelection(document, document.Selection);
-  if (std::u16string sentence = SentenceOfSelection(document); !sentence.empty())
+  if (std::u16string sentence = SentenceAtSelection(document); !sentence.empty())
     document.Props.Title = std::move(sentence);
-  const bool written = WriteSelectionToFile(document, request.fileName, request.format);
+  const bool offered = OfferDocProperties(document, true);
+  const bool written =
+      offered && WriteSelectionToFile(document, request.fileName, request.format);
   document.Password = std::move(ownPassword);
   document.Props = ownProps;
+  if (!offered) return kSaveCancelled;
   if (!written) return kSaveFailed;
   remembered = request.format;
   return kSaved;

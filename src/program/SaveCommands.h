@@ -25,6 +25,9 @@ struct TSaveDialogRequest {
   std::u16string fileName;  // in: proposed; out: chosen
   std::int32_t format = 0;  // in: proposed; out: chosen (a writable format)
   bool offerMove = false;   // the "Move file" box is offered
+  // The chosen folder becomes the one the next save dialog starts in; a
+  // dialog with a folder of its own (templates) leaves that alone.
+  bool rememberFolder = true;
   bool moveChosen = false;  // out
   // A picture is saved: the picture types offered ("PNG (*.png)|*.png|...");
   // `format` is then the index of the type among them.
@@ -70,6 +73,10 @@ TSaveResult SaveDocument(TDoc& document);
 TSaveResult SaveDocumentAs(TDoc& document, const std::u16string& fileName, bool ask);
 // Save Copy As: the document stays under its name.
 TSaveResult SaveDocumentCopyAs(TDoc& document);
+// Save As Template: a copy written under the templates folder (made when
+// missing) or one of its subfolders; a name elsewhere is refused and asked
+// again, the document's own name saves it. The document keeps its name.
+TSaveResult SaveDocumentAsTemplate(TDoc& document);
 // Writes the whole document in its format to the file as a copy.
 TSaveResult SaveCopyToFile(TDoc& document, const std::u16string& fileName);
 // "Save to Backups": a backup copy made now, whatever the interval and even

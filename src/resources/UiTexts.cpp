@@ -2162,6 +2162,19 @@ constexpr std::array<TUiTextEntry, kUiTextCount> kUiTextTable = {{
     {kTxtFindReplaceTitle, 2778, "Find/Replace"},
     {kTxtTooManyMatches, 2800, "Too many matches."},
     {kTxtSearchAllDocuments, 2801, "Search all documents"},
+    {kTxtFoldersLabel, 2900, "&Folders:"},
+    {kTxtEditHistoryList, 2901, "Edit History List..."},
+    {kTxtPreviewHint, 2902, "Preview"},
+    {kTxtPropTitle, 2903, "Title:"},
+    {kTxtPropSubject, 2904, "Subject:"},
+    {kTxtPropAuthor, 2905, "Author:"},
+    {kTxtPropManager, 2906, "Manager:"},
+    {kTxtPropCompany, 2907, "Company:"},
+    {kTxtPropCategory, 2908, "Category:"},
+    {kTxtPropKeywords, 2909, "Keywords:"},
+    {kTxtPropComment, 2910, "Comment:"},
+    {kTxtPropCreatedOn, 2911, "Created on:"},
+    {kTxtPropRevisionNumber, 2912, "Revision number:"},
 }};
 
 namespace {

@@ -1543,6 +1543,19 @@ enum TUiText : std::uint16_t {
   kTxtFindReplaceTitle,
   kTxtTooManyMatches,
   kTxtSearchAllDocuments,
+  kTxtFoldersLabel,
+  kTxtEditHistoryList,
+  kTxtPreviewHint,
+  kTxtPropTitle,
+  kTxtPropSubject,
+  kTxtPropAuthor,
+  kTxtPropManager,
+  kTxtPropCompany,
+  kTxtPropCategory,
+  kTxtPropKeywords,
+  kTxtPropComment,
+  kTxtPropCreatedOn,
+  kTxtPropRevisionNumber,
   kUiTextCount
 };
 
@@ -1553,7 +1566,7 @@ struct TUiTextEntry {
 };
 
 inline constexpr std::uint16_t kFirstUiTextId = 100;
-inline constexpr std::uint16_t kLastUiTextId = 2801;
+inline constexpr std::uint16_t kLastUiTextId = 2912;
 
 // Entry i is slot i; ids ascend strictly.
 extern const std::array<TUiTextEntry, kUiTextCount> kUiTextTable;

@@ -13,6 +13,7 @@
 #include "formats/FormatResult.h"
 #include "program/DocFiles.h"
 #include "program/SendFiles.h"
+#include "support/ExternalTools.h"
 #include "support/OpenSaveFixture.h"
 
 namespace qm {
@@ -20,6 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ReadFileBytes;
+using testing::ShellQuoted;
 using testing::TOpenSaveTest;
 
 class SaveCommandsTest : public TOpenSaveTest {
@@ -213,6 +215,57 @@ TEST_F(SaveCommandsTest, SavingOffersThePropertiesOncePerDocumentAndTheyComeBack
   EXPECT_EQ(SaveDocument(other), kSaveCancelled) << "a cancelled offer cancels the save";
   EXPECT_EQ(offeredTitles.size(), 2u);
   GetConfigMan().Options().loadSave.flags &= ~4;
+}
+
+TEST_F(SaveCommandsTest, ATemplateIsSavedOnlyUnderTheTemplatesFolder) {
+  const fs::path templates = folder_ / "templates";
+  TDoc& document = Open(Rtf("letter.rtf", "Dear reader."));
+  const std::u16string outside = Utf8ToUtf16((folder_ / "docs" / "t.rtf").string());
+  const std::u16string inside = Utf8ToUtf16((templates / "letters" / "t.rtf").string());
+  fs::create_directories(templates / "letters");
+  choices_ = {outside, inside};
+  ASSERT_EQ(SaveDocumentAsTemplate(document), kSaved);
+  ASSERT_EQ(proposed_.size(), 2u) << "the dialog came back after the refusal";
+  EXPECT_EQ(proposed_[0], Utf8ToUtf16((templates / "letter.rtf").string()));
+  ASSERT_EQ(ui_->asked.size(), 1u);
+  EXPECT_EQ(ui_->asked[0].text,
+            "Document templates should be stored under this folder (or any of its "
+            "subfolders):\r\r" + templates.string());
+  EXPECT_FALSE(fs::exists(Utf16ToUtf8(outside)));
+  EXPECT_NE(ReadFileBytes(Utf16ToUtf8(inside)).find("Dear reader."), std::string::npos);
+  EXPECT_EQ(document.FileName, Rtf("letter.rtf", "Dear reader.")) << "the document keeps its name";
+}
+
+// The peers tests compare with LibreOffice and run apart.
+class SaveCommandsPeersTest : public SaveCommandsTest {};
+
+TEST_F(SaveCommandsPeersTest, ASelectionOfTwoRangesSavesBothAndItsSentenceAsTitle) {
+  SKIP_WITHOUT_LIBREOFFICE_AND_UNZIP();
+  const fs::path source = folder_ / "docs" / "three.rtf";
+  testing::WriteFileBytes(source,
+                          "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Alpha one. Still alpha.\\par "
+                          "Bravo two.\\par Charlie three!\\par}");
+  TDoc& document = Open(Utf8ToUtf16(source.string()));
+  document.Selection.SetRange(0, 0, 0, 10);
+  TDocRange second;
+  MakeRange(second, 2, 0, 2, 13);
+  document.Selection.Insert(1, second);
+  GetConfigMan().Options().general.saveSelectionFormat = kFormatRTF;
+  const fs::path target = folder_ / "docs" / "picked.rtf";
+  choices_ = {Utf8ToUtf16(target.string())};
+  ASSERT_EQ(SaveSelectionAs(document), kSaved);
+  EXPECT_EQ(document.FileName, Utf8ToUtf16(source.string()));
+  EXPECT_NE(ReadFileBytes(target.string()).find("{\\title Alpha one}"), std::string::npos)
+      << "the title is the sentence at the start, without its full stop";
+
+  const fs::path work = folder_ / "lo";
+  testing::CommandOutput("soffice -env:UserInstallation=file://" + (work / "profile").string() +
+                         " --headless --convert-to txt:Text --outdir " + ShellQuoted(work) + " " +
+                         ShellQuoted(target) + " >/dev/null 2>&1");
+  const std::string text = ReadFileBytes((work / "picked.txt").string());
+  EXPECT_NE(text.find("Alpha one."), std::string::npos) << text;
+  EXPECT_NE(text.find("Charlie three"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Bravo"), std::string::npos) << "what lies between is left out: " << text;
 }
 
 }  // namespace

@@ -2,17 +2,31 @@
 #include "ui/dialogs/FileDialogs.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QScreen>
+#include <QStyle>
+#include <QTimer>
 
 #include <algorithm>
 
+#include "core/Errors.h"
+#include "core/FileList.h"
+#include "core/Files.h"
+#include "core/settings/ConfigMan.h"
+#include "core/ShellHelpers.h"
 #include "core/settings/Settings.h"
 #include "core/TextLocalization.h"
 #include "core/text/Unicode.h"
+#include "formats/EncryptedDocument.h"
+#include "ui/dialogs/FilePreviewPanel.h"
 #include "ui/windows/ScreenUnits.h"
 #include "ui/dialogs/UiSession.h"
 
@@ -77,6 +91,21 @@ std::int32_t TypeIndex(const QStringList& nameFilters, const QString& text) {
 
 QLineEdit* FileNameEdit(QFileDialog& dialog) {
   return dialog.findChild<QLineEdit*>("fileNameEdit");
+}
+
+std::function<bool(TFileList&)>& FolderHistoryEditor() {
+  static std::function<bool(TFileList&)> editor;
+  return editor;
+}
+
+// The preview's width in dialog units beside the standard controls: wider
+// on a screen of at least 1024 pixels.
+constexpr int kPreviewUnits = 310 - 204;
+constexpr int kPreviewUnitsHiRes = 390 - 204;
+
+std::u16string FolderOf(const std::u16string& file) {
+  const std::size_t slash = file.rfind(u'/');
+  return slash == std::u16string::npos ? std::u16string() : file.substr(0, slash + 1);
 }
 
 std::uint8_t PercentOfScreen(int size, int screen) {
@@ -168,6 +197,7 @@ bool TOpenDialog::Execute(QWidget* parent) {
     QString caption = QString::fromStdString(UiText(save ? kTxtMoveFile : kTxtOpenAsReadOnly));
     caption.replace('\r', ' ');
     second = new QCheckBox(caption, &dialog);
+    second->setObjectName(QStringLiteral("OptionCheckBox"));
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
       grid->addWidget(second, grid->rowCount(), 0, 1, -1);
     }
@@ -245,6 +275,173 @@ std::u16string TOpenDialog::CurrentFileName() const {
   const QString name = edit ? edit->text() : QString();
   if (name.isEmpty()) return fileName;
   return FromQString(window_->directory().filePath(name));
+}
+
+// ---- TExOpenDialog ----
+
+void SetFolderHistoryEditor(std::function<bool(TFileList&)> editor) {
+  FolderHistoryEditor() = std::move(editor);
+}
+
+TFileList& TExOpenDialog::FolderHistory() const {
+  return pictureDialog ? GetConfigMan().PictureFolders() : GetConfigMan().DocumentFolders();
+}
+
+bool TExOpenDialog::Execute(QWidget* parent) {
+  fileNameKept_ = false;
+  previewSkipped_ = false;
+  const bool confirmed = TOpenDialog::Execute(parent);
+  panel_ = nullptr;
+  historyBox_ = nullptr;
+  historyLabel_ = nullptr;
+  if (confirmed && !files.empty()) FolderHistory().MoveToTop(FolderOf(files.front()));
+  // A previewed document's password serves only the opening of that very
+  // file right after OK; a cancel, a save or another choice drops it.
+  const bool opening =
+      confirmed && !IsSaveDialog() &&
+      std::any_of(files.begin(), files.end(),
+                  [](const std::u16string& file) { return PreviewPasswordCachedFor(file); });
+  if (!opening) ForgetPreviewPassword();
+  return confirmed;
+}
+
+void TExOpenDialog::DialogShown(QFileDialog& dialog) {
+  auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+  Check(grid != nullptr, "file dialog without its grid");
+  const int row = grid->rowCount();
+  historyLabel_ = new QLabel(QString::fromStdString(UiText(kTxtFoldersLabel)), &dialog);
+  historyBox_ = new QComboBox(&dialog);
+  historyBox_->setObjectName(QStringLiteral("FolderHistoryBox"));
+  historyLabel_->setBuddy(historyBox_);
+  grid->addWidget(historyLabel_, row, 0);
+  grid->addWidget(historyBox_, row, 1);
+  // The option box sits beside the history, under the buttons.
+  if (auto* option = dialog.findChild<QCheckBox*>(QStringLiteral("OptionCheckBox"))) {
+    grid->removeWidget(option);
+    grid->addWidget(option, row, 2);
+  }
+  QObject::connect(historyBox_, &QComboBox::activated, historyBox_,
+                   [this](int index) { FolderHistoryChosen(index); });
+  QObject::connect(&dialog, &QFileDialog::directoryEntered, historyBox_,
+                   [this] { FolderChanged(); });
+  FillFolderHistory();
+  if (!preview) return;
+
+  std::uint8_t& mode =
+      templateChoice ? FileDialogMemory().templatePreviewMode : FileDialogMemory().previewMode;
+  panel_ = new TFilePreviewPanel(pictureDialog, mode, &dialog);
+  panel_->loadFormat = [this] {
+    if (previewFormat) return previewFormat(filterIndex);
+    return filterIndex >= 1 && filterIndex <= 7 ? filterIndex - 1 : std::int32_t{7};
+  };
+  const QRect screen = WholeScreenArea(dialog);
+  const int units = screen.width() >= 1024 ? kPreviewUnitsHiRes : kPreviewUnits;
+  const int width = units * QFontMetrics(dialog.font()).averageCharWidth() / 4;
+  panel_->setMinimumWidth(width);
+  grid->addWidget(panel_, 0, grid->columnCount(), grid->rowCount() - 1, 1);
+  dialog.resize(std::min(dialog.width() + width, PercentOf(screen.width(), 95)), dialog.height());
+  CenterWindow(dialog);
+  QObject::connect(&dialog, &QFileDialog::currentChanged, panel_, [this](const QString& path) {
+    if (!previewSkipped_) panel_->ShowPreview(path.toStdU16String());
+    previewSkipped_ = false;
+  });
+  // A name typed into the name box selects the file it completes to.
+  if (auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
+      list && list->selectionModel()) {
+    QItemSelectionModel* selection = list->selectionModel();
+    QObject::connect(selection, &QItemSelectionModel::selectionChanged, panel_, [this, selection] {
+      const QModelIndexList rows = selection->selectedRows();
+      if (rows.size() != 1 || previewSkipped_) return;
+      panel_->ShowPreview(rows.front().data(QFileSystemModel::FilePathRole).toString().toStdU16String());
+    });
+  }
+  QObject::connect(&dialog, &QFileDialog::filterSelected, panel_, [this] {
+    panel_->Forget();
+    RefreshPreview();
+  });
+  // The file named at the start is previewed once the dialog shows.
+  QTimer::singleShot(0, panel_, [this] { RefreshPreview(); });
+}
+
+std::u16string TExOpenDialog::SelectedFile() const {
+  const std::u16string name = CurrentFileName();
+  // Several quoted names are no one file.
+  return name.find(u'"') == std::u16string::npos ? name : std::u16string();
+}
+
+void TExOpenDialog::RefreshPreview() {
+  if (panel_) panel_->ShowPreview(SelectedFile());
+}
+
+void TExOpenDialog::FolderChanged() {
+  QFileDialog* dialog = Window();
+  if (!dialog || !historyBox_) return;
+  if (fileNameKept_) {
+    if (QLineEdit* edit = FileNameEdit(*dialog)) edit->setText(savedFileName_);
+    fileNameKept_ = false;
+  }
+  const std::u16string here = WithBackslash(dialog->directory().absolutePath().toStdU16String());
+  const std::vector<std::u16string>& folders = FolderHistory().Entries();
+  int found = -1;
+  for (std::size_t i = 0; i < folders.size(); ++i) {
+    if (WithBackslash(folders[i]) == here) found = static_cast<int>(i);
+  }
+  historyBox_->setCurrentIndex(found);
+  RefreshPreview();
+}
+
+void TExOpenDialog::FillFolderHistory() {
+  if (!historyBox_) return;
+  historyBox_->clear();
+  const TFileList& history = FolderHistory();
+  const QFontMetrics metrics(historyBox_->font());
+  const int room = historyBox_->width() -
+                   historyBox_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 13;
+  const auto textWidth = [&metrics](std::u16string_view text) {
+    return metrics.horizontalAdvance(
+        QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+  };
+  if (history.Count() > 0) {
+    for (const std::u16string& folder : history.Entries()) {
+      historyBox_->addItem(ToQString(ShortenPath(folder, textWidth, std::max(room, 40), true)));
+    }
+    const int dashes = std::max(room / 2 / std::max(metrics.horizontalAdvance('-'), 1), 3);
+    historyBox_->addItem(QString(dashes, '-'));
+    historyBox_->addItem(QString::fromStdString(UiText(kTxtRemoveObsolete)));
+    historyBox_->addItem(QString::fromStdString(UiText(kTxtRemoveAll)));
+  }
+  historyBox_->addItem(QString::fromStdString(UiText(kTxtEditHistoryList)));
+  historyBox_->setMaxVisibleItems(historyBox_->count() + 2);
+  historyBox_->setCurrentIndex(-1);
+}
+
+void TExOpenDialog::FolderHistoryChosen(int index) {
+  if (!historyBox_ || index < 0) return;
+  const int count = historyBox_->count();
+  TFileList& history = FolderHistory();
+  if (index == count - 1) {
+    Check(static_cast<bool>(FolderHistoryEditor()), "folder history without its editor");
+    FolderHistoryEditor()(history);
+    FillFolderHistory();
+  } else if (index == count - 2) {
+    history.Clear();
+    FillFolderHistory();
+  } else if (index == count - 3) {
+    history.RemoveMissing();
+    FillFolderHistory();
+  } else if (index == count - 4) {
+    historyBox_->setCurrentIndex(-1);
+  } else if (static_cast<std::size_t>(index) < history.Count()) {
+    QFileDialog* dialog = Window();
+    if (!dialog) return;
+    QLineEdit* edit = FileNameEdit(*dialog);
+    if (!fileNameKept_ && edit) {
+      savedFileName_ = edit->text();
+      fileNameKept_ = true;
+    }
+    dialog->setDirectory(ToQString(history.Entries()[static_cast<std::size_t>(index)]));
+    FolderChanged();
+  }
 }
 
 // ---- TColorDialog ----

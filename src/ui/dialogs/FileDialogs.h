@@ -16,8 +16,13 @@
 
 #include "core/Colors.h"
 
+class QComboBox;
+class QLabel;
+
 namespace qm {
 
+class TFileList;
+class TFilePreviewPanel;
 class TSettingsStorage;
 
 // What the dialogs remember between runs.
@@ -25,6 +30,9 @@ struct TFileDialogMemory {
   // One folder per kind of file (slot): 0 general, 1 opening documents,
   // 2 saving documents, 3 web pages, 4 e-books, 5 pictures.
   std::array<std::u16string, 6> folders;
+  // The preview modes of the document dialogs and of the template choice.
+  std::uint8_t previewMode = 1;
+  std::uint8_t templatePreviewMode = 1;
   // The file dialog's size in percent of the screen's (at most 95).
   std::uint8_t widthPercent = 75;
   std::uint8_t heightPercent = 75;
@@ -73,7 +81,7 @@ class TOpenDialog {
 
   // Shows the dialog; true when the user confirmed, with files, fileName
   // and filterIndex set. A cancel leaves files empty and the rest as before.
-  bool Execute(QWidget* parent = nullptr);
+  virtual bool Execute(QWidget* parent = nullptr);
   // While shown: the path chosen so far; otherwise fileName.
   std::u16string CurrentFileName() const;
   // The dialog while it is shown (tests, extended dialogs); null otherwise.
@@ -94,6 +102,55 @@ class TOpenDialog {
 };
 
 class TSaveDialog : public TOpenDialog {
+ public:
+  bool IsSaveDialog() const override { return true; }
+};
+
+// The editor of a folder history (the recent folders of the dialogs); true
+// on OK. Installed by the dialogs' library.
+void SetFolderHistoryEditor(std::function<bool(TFileList&)> editor);
+
+// The document and picture dialogs: a preview of the selected file beside
+// the list and, under the name box, the recent folders with commands that
+// prune them. OK moves the chosen file's folder to the top of the history.
+class TExOpenDialog : public TOpenDialog {
+ public:
+  bool preview = true;
+  bool pictureDialog = false;
+  // The template choice previews in a mode of its own.
+  bool templateChoice = false;
+  // The format the preview reads a file in for a filter index; empty: the
+  // open dialog's rule (the index − 1, detected from 7 on).
+  std::function<std::int32_t(std::int32_t filterIndex)> previewFormat;
+
+  bool Execute(QWidget* parent = nullptr) override;
+  // Refills the history box: the folders, a separator, "Remove Obsolete",
+  // "Remove All" (only with folders), and "Edit History List...".
+  void FillFolderHistory();
+  // Acts on the history box's entry.
+  void FolderHistoryChosen(int index);
+  // While shown (tests); null otherwise.
+  TFilePreviewPanel* PreviewPanel() const { return panel_; }
+  QComboBox* FolderHistoryBox() const { return historyBox_; }
+  TFileList& FolderHistory() const;
+
+ protected:
+  void DialogShown(QFileDialog& dialog) override;
+
+ private:
+  void FolderChanged();
+  void RefreshPreview();
+  std::u16string SelectedFile() const;
+
+  TFilePreviewPanel* panel_ = nullptr;
+  QComboBox* historyBox_ = nullptr;
+  QLabel* historyLabel_ = nullptr;
+  bool fileNameKept_ = false;
+  QString savedFileName_;
+  bool previewSkipped_ = false;
+};
+
+class TExSaveDialog : public TExOpenDialog {
  public:
   bool IsSaveDialog() const override { return true; }
 };

@@ -32,6 +32,7 @@
 #include "program/Templates.h"
 #include "resources/UiTexts.h"
 #include "ui/windows/DocumentWindow.h"
+#include "ui/windows/DocumentPreviewer.h"
 #include "ui/windows/GeneratedMenus.h"
 #include "ui/dialogs/FileDialogs.h"
 #include "ui/windows/MainWindow.h"
@@ -72,10 +73,16 @@ std::chrono::steady_clock::time_point& LastSafeCopyPass() {
 
 bool ChooseSaveName(TDoc&, TSaveDialogRequest& request) {
   const std::vector<std::int32_t> formats = WritableFormats();
-  TSaveDialog dialog;
+  TExSaveDialog dialog;
   dialog.title = request.title;
   dialog.fileName = request.fileName;
-  dialog.folderSlot = 2;
+  dialog.folderSlot = !request.rememberFolder ? -1 : request.pictureFilter.empty() ? 2 : 5;
+  dialog.pictureDialog = !request.pictureFilter.empty();
+  // The preview reads a file in the format of the chosen type.
+  dialog.previewFormat = [&formats](std::int32_t filterIndex) {
+    const auto index = static_cast<std::size_t>(filterIndex - 1);
+    return index < formats.size() ? formats[index] : std::int32_t{kPreviewDetectFormat};
+  };
   dialog.secondAction = request.offerMove;
   dialog.filter = request.pictureFilter;
   if (!request.pictureFilter.empty()) dialog.filterIndex = request.format + 1;

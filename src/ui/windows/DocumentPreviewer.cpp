@@ -148,6 +148,10 @@ QColor PreviewPageColor() {
   return PreviewQColor(ColorManager().StandardPalette().Color(kColorPageBackground));
 }
 
+QColor PreviewSurroundColor() {
+  return PreviewQColor(ColorManager().StandardPalette().Color(kColorInterpageSpace));
+}
+
 void DrawCentredPicture(QPainter& painter, const QImage* picture, const QWidget& control) {
   const QRect area = control.contentsRect();
   painter.fillRect(control.rect(), control.palette().color(control.backgroundRole()));

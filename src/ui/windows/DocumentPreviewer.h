@@ -44,6 +44,8 @@ class TDocPreviewer {
   void Close();
 
   bool Loaded() const { return doc_ != nullptr; }
+  // Hands the loaded document over; the previewer is empty afterwards.
+  std::unique_ptr<TDoc> Take() { return std::move(doc_); }
   TDoc* Doc() const { return doc_.get(); }
 
  private:
@@ -63,6 +65,8 @@ QImage PreviewFirstPage(const std::u16string& fileName, std::int32_t format, QSi
 QRect PreviewContentRect(const QImage& page, bool fullWidth = false);
 // The colour of the paper in the document palette.
 QColor PreviewPageColor();
+// The colour around the pages in the document palette.
+QColor PreviewSurroundColor();
 
 // Fills the control's rectangle with its background colour and draws the
 // picture into it: at its size and centred when it fits, else reduced by

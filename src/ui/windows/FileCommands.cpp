@@ -18,6 +18,7 @@
 #include "core/settings/ConfigMan.h"
 #include "core/Files.h"
 #include "core/ShellHelpers.h"
+#include "core/SoundEvents.h"
 #include "core/Sounds.h"
 #include "core/TextLocalization.h"
 #include "core/text/Unicode.h"
@@ -71,6 +72,7 @@
 #include "ui/windows/CommandMenus.h"
 #include "ui/windows/DocumentBar.h"
 #include "ui/windows/DocumentWindow.h"
+#include "formats/EncryptedDocument.h"
 #include "ui/dialogs/FileDialogs.h"
 #include "ui/dialogs/QtUserInterface.h"
 #include "ui/input/HotKeys.h"
@@ -101,6 +103,7 @@ enum : std::int32_t {
   kCmdSave = 180,
   kCmdSaveAs = 200,
   kCmdSaveCopyAs = 203,
+  kCmdSaveAsTemplate = 205,
   kCmdSaveAsZip = 202,
   kCmdSaveAll = 220,
   kCmdSaveAllAsZip = 225,
@@ -353,7 +356,7 @@ std::string OpenFilter() {
 void OpenDocuments() {
   TDocDispatcher& dispatcher = DocDispatcher();
   if (!dispatcher.CanOpenAnotherDocument()) return;
-  TOpenDialog dialog;
+  TExOpenDialog dialog;
   dialog.filter = OpenFilter();
   dialog.filterIndex = 8;
   dialog.multiSelect = true;
@@ -363,9 +366,11 @@ void OpenDocuments() {
   if (dialog.secondActionChosen) dispatcher.state |= kDispatchReadOnlyNext;
   for (const std::u16string& file : dialog.files) {
     if (!dispatcher.CanOpenAnotherDocument()) break;
-    dispatcher.OpenDocument(file, dialog.filterIndex - 1, 0);
+    if (dispatcher.OpenDocument(file, dialog.filterIndex - 1, 0)) PlaySoundEvent(kSoundEventOpenDocument);
   }
   dispatcher.state &= static_cast<std::uint16_t>(~kDispatchReadOnlyNext);
+  // The preview's password served the opening; it is not kept longer.
+  ForgetPreviewPassword();
 }
 
 // The template dialog: a file inside the templates folder (relative to it),
@@ -375,7 +380,8 @@ bool ChooseTemplate(std::u16string& name) {
   if (folder.empty()) return false;
   QDir().mkpath(QString::fromStdU16String(folder));
   while (true) {
-    TOpenDialog dialog;
+    TExOpenDialog dialog;
+    dialog.templateChoice = true;
     dialog.title = UiText(kTxtChooseDocumentTemplate);
     dialog.filter = OpenFilter();
     dialog.filterIndex = 8;
@@ -653,6 +659,9 @@ void ExecuteFileCommand(std::int32_t command) {
           break;
         case kCmdSaveCopyAs:
           SaveDocumentCopyAs(*target);
+          break;
+        case kCmdSaveAsTemplate:
+          SaveDocumentAsTemplate(*target);
           break;
         case kCmdSaveAsZip:
           SaveAsZip({target});

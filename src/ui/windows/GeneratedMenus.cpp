@@ -16,6 +16,7 @@
 #include "core/Files.h"
 #include "core/ProgramState.h"
 #include "core/ShellHelpers.h"
+#include "core/SoundEvents.h"
 #include "core/TextLocalization.h"
 #include "core/settings/ConfigMan.h"
 #include "core/text/Unicode.h"
@@ -36,7 +37,6 @@ Q_LOGGING_CATEGORY(lcGeneratedMenus, "quilmere.window", QtInfoMsg)
 
 namespace fs = std::filesystem;
 
-constexpr std::int32_t kSoundOpenDocument = 2020;
 constexpr std::int32_t kCmdRemoveObsolete = 340;
 constexpr std::int32_t kCmdRemoveAll = 343;
 constexpr std::int32_t kCmdRecentlyClosedMenu = 1302;
@@ -110,7 +110,7 @@ TCommandAction* NewEmptyItem(QMenu& menu) {
 
 void OpenThroughDispatcher(const std::u16string& path) {
   if (DocDispatcher().OpenDocument(path, kDetectFormat, 0)) {
-    CommandContext().PlaySoundEvent(kSoundOpenDocument);
+    CommandContext().PlaySoundEvent(kSoundEventOpenDocument);
   }
 }
 

@@ -48,7 +48,7 @@ std::optional<TChosenFiles> Chosen(const TOpenDialog& dialog) {
 }
 
 std::optional<TChosenFiles> RunOpenDocumentDialog() {
-  TOpenDialog dialog;
+  TExOpenDialog dialog;
   dialog.filter = OpenDocumentFilter();
   dialog.filterIndex = kAllDocumentTypesFilter;
   dialog.multiSelect = true;
@@ -60,7 +60,8 @@ std::optional<TChosenFiles> RunOpenDocumentDialog() {
 // A folder given opens the dialog in it; a file is chosen in its folder.
 std::optional<TChosenFiles> RunOpenPictureDialog(const std::u16string& initial,
                                                  std::int32_t filter) {
-  TOpenDialog dialog;
+  TExOpenDialog dialog;
+  dialog.pictureDialog = true;
   dialog.title = "Open Picture";
   dialog.filter = PictureOpenFilter();
   dialog.filterIndex = filter > 0 ? filter : kAllPictureTypesFilter;

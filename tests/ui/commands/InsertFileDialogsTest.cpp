@@ -14,6 +14,7 @@
 
 #include "core/text/Unicode.h"
 #include "support/TempFiles.h"
+#include "support/TestServices.h"
 #include "ui/UiTestSupport.h"
 #include "ui/commands/InsertCommands.h"
 #include "ui/dialogs/FileDialogs.h"
@@ -21,7 +22,8 @@
 namespace qm {
 namespace {
 
-class InsertFileDialogsTest : public ::testing::Test {
+// The dialogs preview what is selected, which lays documents out.
+class InsertFileDialogsTest : public ::testing::Test, protected testing::TWithTestServices {
  protected:
   InsertFileDialogsTest() : saved_(InsertDialogs()) {
     FileDialogMemory() = {};
