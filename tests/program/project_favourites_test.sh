@@ -72,14 +72,7 @@ done
 printf 'alpha.rtf\r\n*beta.rtf' >"$project"
 
 # ---- The project opens with both documents ----
-"$program" "$project" >"$work/log" 2>&1 &
-program_pid=$!
-pids+=("$program_pid")
-window="$(visible_window '^Quilmere Word Processor( - \[.*\])?$' "$program_pid")" || {
-  cat "$work/log"
-  echo "FAIL: no main window"
-  exit 1
-}
+start_program "$project"
 wait_until 'title | grep -qF "[Project \"two\"]"' || fail "the title does not name the project: $(title)"
 wait_for "first paint" 0
 sleep 1
