@@ -161,6 +161,21 @@ TEST_F(DocProjectTest, OpeningClosesTheOpenDocumentsAndOpensTheListedOnes) {
   EXPECT_EQ(dispatcher.Documents().size(), 2u);
 }
 
+TEST_F(DocProjectTest, AnotherProjectIsSavedBeforeItIsReplaced) {
+  TDocDispatcher& dispatcher = DocDispatcher();
+  Rtf("a.rtf", "alpha");
+  Rtf("b.rtf", "beta");
+  const std::u16string first = Project("first.qdpr", "*%a.rtf");
+  ASSERT_TRUE(dispatcher.OpenFile(first));
+  ASSERT_TRUE(dispatcher.OpenFile(Rtf("c.rtf", "gamma")));
+
+  ASSERT_TRUE(dispatcher.OpenFile(Project("second.qdpr", "%b.rtf")));
+  EXPECT_EQ(Bytes(first), "%a.rtf\r\n*%c.rtf") << "the old project keeps what was open in it";
+  ASSERT_EQ(dispatcher.Documents().size(), 1u);
+  EXPECT_EQ(FirstLine(*dispatcher.Documents()[0]), "beta");
+  EXPECT_EQ(ProjectDisplayName(*CurrentProject()), u"second");
+}
+
 TEST_F(DocProjectTest, ADocumentThatStaysOpenStopsTheProject) {
   TDocDispatcher& dispatcher = DocDispatcher();
   ASSERT_TRUE(dispatcher.OpenFile(Rtf("kept.rtf", "kept")));
