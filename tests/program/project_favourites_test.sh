@@ -2,7 +2,8 @@
 # Document projects and favourites in the real program under Xvfb with a
 # window manager: a project of two copies of a corpus RTF opens with both
 # documents and names itself in the title; Favorites > Add to Favorites
-# makes the project a favourite (a link file desktops accept); File >
+# makes the project a favourite (a link file desktops accept), which
+# Organize Favorites shows the folder of; File >
 # Document Project > Close Document Project closes it with its documents;
 # the favourite, chosen from the Favorites menu, opens the project again.
 # Screenshots are left to be looked at.
@@ -34,6 +35,8 @@ click_item() {
   [ -n "$place" ] || { fail "no $3 in: $1"; return 1; }
   # shellcheck disable=SC2086
   xdotool mousemove $place click 1
+  # Off the bars, where a resting pointer opens nothing.
+  xdotool mousemove 900 650
 }
 
 # open_bar_menu <title>: opens the main menu of that title by a click.
@@ -89,6 +92,16 @@ link="$HOME/Documents/Quilmere/Favorites/two.qdpr.desktop"
 wait_until '[ -f "$link" ]' || fail "no favourite link $link"
 [ -f "$link" ] && { desktop-file-validate "$link" || fail "the link does not validate"; }
 
+# ---- Organize Favorites shows the folder ----
+open_bar_menu Favorites
+click_item "$(last_line "menu Favorites shown")" 'Organize Favorites...' "Organize Favorites"
+visible_window '^Organize Favorites$' "$program_pid" >/dev/null || fail "no Organize Favorites window"
+sleep 1
+shot organize-favourites
+xdotool key Escape
+wait_until '! xdotool search --onlyvisible --name "^Organize Favorites$" >/dev/null 2>&1' ||
+  fail "Esc left Organize Favorites open"
+
 # ---- Closing the project closes its documents ----
 open_bar_menu File
 click_item "$(last_line "menu File shown")" 'Document Project' "Document Project"
@@ -108,8 +121,6 @@ open_bar_menu Favorites
 shot favourites-menu
 click_item "$(last_line "menu Favorites shown")" 'two.qdpr' "the project's favourite"
 wait_until 'title | grep -qF "[Project \"two\"]"' || fail "the reopened project is not in the title: $(title)"
-# Off the bars, where a resting pointer opens nothing.
-xdotool mousemove 700 600
 sleep 1
 shot project-reopened
 both_listed "reopened"
