@@ -27,6 +27,7 @@
 #include "layout/ViewGeometry.h"
 #include "platform/base/Limits.h"
 #include "program/DocFiles.h"
+#include "program/DocProjects.h"
 #include "program/SaveCommands.h"
 #include "program/Templates.h"
 #include "resources/UiTexts.h"
@@ -104,12 +105,12 @@ void TDocDispatcher::Register(std::unique_ptr<TDoc> document, bool maximize) {
 }
 
 bool TDocDispatcher::OpenFile(const std::u16string& path) {
-  const bool project = EndsWithNoCase(path, u".qdpr");
+  // A project opens even at the limit of open documents (its documents do not).
+  const bool project = IsProjectFileName(path);
   if (!project && !CanOpenAnotherDocument()) return false;
   const std::u16string full = ShellCanonicalPath(path);
+  if (project) return OpenProject(*this, full);
   if (IsPictureFileName(full)) return services.OpenPicture(full);
-  // Document projects come with their own issue; until then a project file
-  // opens as any other file would.
   return OpenDocument(full, kDetectFormat,
                       (state & kDispatchReloading) ? std::uint32_t{kOpenDocNoRecent} : 0u);
 }
@@ -128,7 +129,7 @@ bool TDocDispatcher::OpenDocument(const std::u16string& fileName, std::int32_t f
         UserInterface().OptionalMessage(1, FormatUiText(kTxtAlreadyOpenRevert, Utf16ToUtf8(path)),
                                         TMsgKind::kConfirmation, kBtnYes | kBtnNo) == kResultYes;
     if (!revert) {
-      if (!(flags & kOpenDocNoRecent)) AddRecent(path);
+      if (!(flags & kOpenDocNoRecent) && !(state & kDispatchProject)) AddRecent(path);
       Changed();
       return false;
     }
@@ -175,7 +176,7 @@ bool TDocDispatcher::OpenDocument(const std::u16string& fileName, std::int32_t f
     files.openedAsCopy = wasInUse;
     files.userReadOnly = (state & kDispatchReadOnlyNext) != 0;
     if (!wasInUse) RelockDocumentFile(*document);
-    if (!(flags & kOpenDocNoRecent)) AddRecent(path);
+    if (!(flags & kOpenDocNoRecent) && !(state & kDispatchProject)) AddRecent(path);
   }
   TDoc& opened = *document;
   Register(std::move(document), settings.maximize && activeBefore == nullptr);

@@ -34,6 +34,7 @@ enum TDispatcherState : std::uint16_t {
   kDispatchReadOnlyNext = 0x0008,
   kDispatchRegistering = 0x0010,
   kDispatchTemplate = 0x0020,
+  kDispatchProject = 0x0400,  // a document project is being opened
   kDispatchSideBySide = 0x0800,
   kDispatchNoLimit = 0x8000,
 };
@@ -68,7 +69,13 @@ struct TDocDispatcherServices {
   // slot is void. Empty: on.
   std::function<bool()> fastNavigationOn;
 
+  // The close question of a document's window (which offers to save its
+  // changes); false when the user keeps it open. Empty: documents without
+  // windows, which close without a question.
+  std::function<bool(TDoc& document)> mayClose;
+
   // The answers of the members above, their defaults where one is empty.
+  bool MayClose(TDoc& document) const { return mayClose ? mayClose(document) : true; }
   void ShowWindow(TDoc& document, bool maximize) const {
     if (showWindow) showWindow(document, maximize);
   }

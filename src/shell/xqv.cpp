@@ -63,6 +63,7 @@
 #include "platform/base/Locale.h"
 #include "platform/gui/QtInstanceChannel.h"
 #include "program/DocDispatcher.h"
+#include "program/DocProjects.h"
 #include "program/ProgramServices.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/FormatPalette.h"
@@ -142,10 +143,14 @@ void CloseDocumentNow(TDoc& document) {
   DocDispatcher().DocClosed(document);
 }
 
-// Every open document agrees to the program's end.
+// The open project is written while its documents are still open, and every
+// open document agrees to the program's end.
 bool DocumentsMayClose() {
-  for (const auto& document : DocDispatcher().Documents()) {
-    if (TDocForm* form = DocFormOf(*document); form && !form->CloseQuery()) return false;
+  if (const TDocProject* project = CurrentProject(); project && !project->Save(project->path))
+    return false;
+  TDocDispatcher& dispatcher = DocDispatcher();
+  for (const auto& document : dispatcher.Documents()) {
+    if (!dispatcher.services.MayClose(*document)) return false;
   }
   return true;
 }

@@ -133,6 +133,20 @@ visible_window() {
   return 1
 }
 
+# start_program <file>...: starts the program on the files and waits for
+# its main window to be shown. Leaves `program_pid` and `window`; the
+# program's output goes to "$work/log".
+start_program() {
+  QT_LOGGING_RULES="${QT_LOGGING_RULES:-quilmere.shell.debug=true}" "$program" "$@" >"$work/log" 2>&1 &
+  program_pid=$!
+  pids+=("$program_pid")
+  window="$(visible_window '^Quilmere Word Processor( - \[.*\])?$' "$program_pid")" || {
+    cat "$work/log"
+    echo "FAIL: no main window"
+    exit 1
+  }
+}
+
 # open_copies <source> <name>...: starts the program on writable copies of
 # the source, <name>.rtf in `work`, and waits until its main window is shown
 # with the last of them painted, then focuses it. Leaves `program_pid` and
@@ -147,14 +161,7 @@ open_copies() {
     paths+=("$work/$name.rtf")
     last=$name
   done
-  QT_LOGGING_RULES="${QT_LOGGING_RULES:-quilmere.shell.debug=true}" "$program" "${paths[@]}" >"$work/log" 2>&1 &
-  program_pid=$!
-  pids+=("$program_pid")
-  window="$(visible_window '^Quilmere Word Processor( - \[.*\])?$' "$program_pid")" || {
-    cat "$work/log"
-    echo "FAIL: no main window"
-    exit 1
-  }
+  start_program "${paths[@]}"
   for _ in $(seq 1 600); do
     grep -qF "document window: $last.rtf" "$work/log" && grep -qF "first paint" "$work/log" && break
     sleep 0.05

@@ -31,6 +31,8 @@ inline constexpr std::size_t kMaxSettingsFileBytes = 64 * 1024 * 1024;
 inline constexpr std::size_t kMaxSysDataBytes = 1024 * 1024;
 // Bounds a link file or internet shortcut; a larger file is not one.
 inline constexpr std::size_t kMaxLinkFileBytes = 1 << 20;
+// Bounds a document project file (a hundred paths are opened of it).
+inline constexpr std::size_t kMaxProjectFileBytes = 16 * 1024 * 1024;
 // Bounds a text file of a language pack (its version, its table of texts).
 inline constexpr std::size_t kMaxLangPackTextBytes = 16 * 1024 * 1024;
 // Bounds a language's file of inflected word forms, read whole.

@@ -164,6 +164,10 @@ void InstallDocumentFileServices() {
   dispatcher.services.showWindow = [](TDoc& document, bool) { ShowDocumentWindow(document); };
   dispatcher.services.addRecentFile = AddRecentDocument;
   dispatcher.services.openPicture = OpenPictureAsDocument;
+  dispatcher.services.mayClose = [](TDoc& document) {
+    TDocForm* form = DocFormOf(document);
+    return !form || form->CloseQuery();
+  };
   dispatcher.services.documentsChanged = [] {
     if (TMainWindow* window = MainWindow()) {
       window->RequestUIUpdate();

@@ -46,6 +46,7 @@
 #include "output/pdf/PdfExport.h"
 #include "program/DocDispatcher.h"
 #include "program/DocFiles.h"
+#include "program/DocProjects.h"
 #include "program/SaveCommands.h"
 #include "program/SendFiles.h"
 #include "program/Templates.h"
@@ -73,10 +74,12 @@
 #include "ui/windows/DocumentBar.h"
 #include "ui/windows/DocumentWindow.h"
 #include "formats/EncryptedDocument.h"
+#include "ui/windows/Favourites.h"
 #include "ui/dialogs/FileDialogs.h"
 #include "ui/dialogs/QtUserInterface.h"
 #include "ui/input/HotKeys.h"
 #include "ui/windows/MainWindow.h"
+#include "ui/windows/ProjectCommands.h"
 #include "ui/commands/SelectionCommands.h"
 #include "ui/windows/SideBySide.h"
 #include "ui/windows/ToolsCommands.h"
@@ -137,6 +140,7 @@ enum : std::int32_t {
   kCmdMailSelectedZipped = 1424,
   kCmdCloseSelected = 1427,
   kCmdSelectedReadOnly = 1430,
+  kSoundDocumentSaved = 2060,
 };
 
 class TDispatcherCommandContext final : public ICommandContext {
@@ -211,8 +215,10 @@ class TDispatcherCommandContext final : public ICommandContext {
     if (TMainWindow* window = MainWindow()) window->UpdateUINow();
   }
 
+  bool DocumentProjectOpen() override { return CurrentProject() != nullptr; }
   bool Offers(TProgramTool tool) override {
-    return ToolWindowInstalled(tool) || WindowToolInstalled(tool) ||
+    return tool == TProgramTool::kProjects || tool == TProgramTool::kFavorites ||
+           ToolWindowInstalled(tool) || WindowToolInstalled(tool) ||
            (tool == TProgramTool::kDocumentBar && DocumentBarInstalled()) ||
            (tool == TProgramTool::kClipLibraryOptionsDialog &&
             ClipLibraryOptionsDialogInstalled()) ||
@@ -337,10 +343,7 @@ class TDispatcherCommandContext final : public ICommandContext {
   }
 };
 
-bool MayClose(TDoc& document) {
-  TDocForm* form = DocFormOf(document);
-  return !form || form->CloseQuery();
-}
+bool MayClose(TDoc& document) { return DocDispatcher().services.MayClose(document); }
 
 std::string OpenFilter() {
   std::string filter;
@@ -406,12 +409,9 @@ void CloseDocuments(const std::vector<TDoc*>& closing) {
 }
 
 void SaveAll() {
-  std::vector<TDoc*> documents;
-  for (const auto& document : DocDispatcher().Documents()) documents.push_back(document.get());
-  for (TDoc* document : documents) {
-    if (!document->IsModifiedOrNew()) continue;
-    if (SaveDocument(*document) != kSaved) return;
-  }
+  bool saved = false;
+  SaveDocumentsAndProject(true, &saved);
+  if (saved) CommandContext().PlaySoundEvent(kSoundDocumentSaved);
 }
 
 void SetReadOnly(TDoc& document, bool readOnly) {
@@ -591,6 +591,7 @@ void ExecuteFileCommand(std::int32_t command) {
       std::vector<TDoc*> closing = AllDocuments();
       if (keepTarget) std::erase(closing, target);
       CloseDocuments(closing);
+      OfferToCloseEmptyProject();
       break;
     }
     case kCmdSelectAllDocuments:
@@ -610,6 +611,7 @@ void ExecuteFileCommand(std::int32_t command) {
       break;
     case kCmdCloseSelected:
       CloseDocuments(DocBarSelection());
+      OfferToCloseEmptyProject();
       break;
     case kCmdSelectedReadOnly:
       SwitchSelectedReadOnly();
@@ -629,10 +631,12 @@ void ExecuteFileCommand(std::int32_t command) {
       ForgetAllEditingStats();
       break;
     default:
+      if (ExecuteProjectCommand(command)) break;
       if (command >= kCmdNewOfFormat && command <= kCmdNewOfFormat + std::int32_t{kFormatTXT}) {
         dispatcher.NewDocument({}, command - kCmdNewOfFormat, false);
         break;
       }
+      if (ExecuteFavouritesCommand(command, target)) break;
       if (ExecuteToolsCommand(command, target) || !target) break;
       switch (command) {
         case kCmdToggleReadOnly:
@@ -649,6 +653,7 @@ void ExecuteFileCommand(std::int32_t command) {
             ExecuteCommand(kCmdDaderuVaviShowHide);
           } else if (MayClose(*target)) {
             dispatcher.DocClosed(*target);
+            OfferToCloseEmptyProject();
           }
           break;
         case kCmdSave:

@@ -28,6 +28,7 @@
 #include "ui/commands/MenuRules.h"
 #include "ui/windows/CommandMenus.h"
 #include "ui/windows/DocumentWindow.h"
+#include "ui/windows/ValuedFileCommands.h"
 
 namespace qm {
 
@@ -54,7 +55,6 @@ constexpr const char* kGeneratedProperty = "qmGeneratedBy";
 
 struct TGeneratedMenuState {
   TFileList recentlyClosed{TFileListKind::Files};
-  bool favoritesChanged = true;
   std::vector<std::u16string> favorites;
 };
 
@@ -114,6 +114,11 @@ void OpenThroughDispatcher(const std::u16string& path) {
   }
 }
 
+// A favourite may be a document project as well as a document.
+void OpenFavourite(const std::u16string& path) {
+  if (DocDispatcher().OpenFile(path)) CommandContext().PlaySoundEvent(kSoundOpenDocument);
+}
+
 // A caption that fits a menu: the file name, or the whole path when asked,
 // shortened to the menu's width, ampersands doubled.
 QString FittedCaption(const QMenu& menu, const std::u16string& path, bool wholePath) {
@@ -170,11 +175,7 @@ bool IsAnchorItem(const QAction* action) {
 
 // ---- Favourites ----
 
-std::u16string FavoritesFolder() {
-  std::u16string folder = DataFilePath(u"Favorites");
-  if (!folder.empty() && folder.back() != u'/') folder += u'/';
-  return folder;
-}
+std::u16string FavoritesFolder() { return WithBackslash(FavouritesFolder()); }
 
 // The link files under the folder, and each empty subfolder as its path
 // ending in "/".
@@ -236,7 +237,7 @@ QAction* FavoriteAction(QMenu& menu, const TFavoriteNode& node) {
   item->hasOwnHandler = true;
   const std::u16string link = node.link;
   QObject::connect(item, &QAction::triggered, item,
-                   [link] { OpenThroughDispatcher(ResolveShortcut(link)); });
+                   [link] { OpenFavourite(ResolveShortcut(link)); });
   return item;
 }
 
@@ -287,15 +288,15 @@ void FillRecentDocumentsMenu(QMenu& menu, int position) {
   TidySeparators(menu);
 }
 
-void MarkFavoritesChanged() { GeneratedState().favoritesChanged = true; }
+void MarkFavoritesChanged() { FavouritesChangedMark() = true; }
 
 void FillFavoritesMenu(QMenu& menu, int position) {
   static constexpr const char* kFill = "favorites";
   DropGenerated(menu, kFill);
   TGeneratedMenuState& state = GeneratedState();
   const std::u16string folder = FavoritesFolder();
-  if (state.favoritesChanged) {
-    state.favoritesChanged = false;
+  if (FavouritesChangedMark()) {
+    FavouritesChangedMark() = false;
     state.favorites.clear();
     CollectFavorites(fs::path(Utf16ToUtf8(folder)), state.favorites);
   }

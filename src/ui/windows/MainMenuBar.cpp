@@ -77,7 +77,9 @@ void InstallMainMenuBar(QMainWindow& window) {
     HookBuiltMenu(*menu, true);
     // The lists are filled after the refresh, which leaves their items alone.
     QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] { FillGeneratedMenuRuns(*menu); });
-    if (places) menu->installEventFilter(places);
+    if (!places) continue;
+    menu->installEventFilter(places);
+    for (QMenu* submenu : menu->findChildren<QMenu*>()) submenu->installEventFilter(places);
   }
   window.setMenuBar(bar);
 }

@@ -37,6 +37,7 @@
 #include "platform/base/FileSystem.h"
 #include "platform/base/Process.h"
 #include "program/DocDispatcher.h"
+#include "program/DocProjects.h"
 #include "core/settings/ConfigMan.h"
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/PopupListHook.h"
@@ -112,7 +113,7 @@ QMdiArea* TMainWindow::DocumentArea() const { return qobject_cast<QMdiArea*>(cen
 
 TMainWindow::TMainWindow(TMainWindowServices services) : services_(std::move(services)) {
   theMainWindow = this;
-  setWindowTitle(QString::fromStdString(UiText(kTxtProgramName)));
+  UpdateCaption();
   setMinimumSize(kMinimumWindowSide, kMinimumWindowSide);
   // Until the stored placement is restored, three quarters of the screen.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -220,6 +221,17 @@ void TMainWindow::RequestUIUpdate() {
   if (uiUpdates_.Request()) ArmIdlePass();
 }
 
+void TMainWindow::UpdateCaption() {
+  const std::string title = UiText(kTxtProgramName);
+  const TDocProject* project = CurrentProject();
+  const std::string caption =
+      project ? FormatUiText(kTxtMainCaptionWithProject, title,
+                             Utf16ToUtf8(ProjectDisplayName(*project)))
+              : title;
+  const QString shown = QString::fromStdString(caption);
+  if (windowTitle() != shown) setWindowTitle(shown);
+}
+
 void TMainWindow::UpdateUINow() {
   if (handlingDocumentError_ || closing_ || inUIUpdate_ || uiUpdateSuspended_ > 0) return;
   uiUpdates_.Take();
@@ -230,6 +242,7 @@ void TMainWindow::UpdateUINow() {
     ~TLeave() { flag = false; }
   } leave{inUIUpdate_};
   const TCommandTargetScope target(CommandContext().ActiveDocument());
+  UpdateCaption();
   BuildUpdateSteps();
   for (const TUpdateStep& step : updateSteps_) {
     if (step.step) step.step();

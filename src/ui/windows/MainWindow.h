@@ -91,6 +91,8 @@ class TMainWindow : public QMainWindow {
   // runs inside another update, while updates are suspended, while the
   // program closes or while a damaged document is handled.
   void UpdateUINow();
+  // The title: the program's name, with the open document project's name.
+  void UpdateCaption();
   int UpdateCount() const { return updateCount_; }
   // The places of the update's steps, in order: "menu bar", "view
   // settings", "toolbars", "active document bars", "boards", "status bar",

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/ProgramState.h"
 #include "core/ShellHelpers.h"
 #include "core/TextLocalization.h"
 #include "core/UserInterface.h"
@@ -42,10 +43,15 @@ std::u16string PortableSubfolder(std::u16string subfolder) {
 
 std::u16string FavouritesFolder() { return DataFilePath(u"Favorites"); }
 
-bool& FavouritesChangedMark() {
-  static bool changed = true;
-  return changed;
-}
+namespace {
+
+struct TFavouritesState {
+  bool changed = true;
+};
+
+}  // namespace
+
+bool& FavouritesChangedMark() { return ProgramState().Part<TFavouritesState>().changed; }
 
 // The link holds the file's portable form as its arguments, so that a
 // favourite inside the user data folder follows the folder when it moves.
@@ -55,7 +61,8 @@ bool AddFavourite(const std::u16string& file, const std::u16string& subfolder) {
   if (!ForceFolders(folder)) return false;
   const std::u16string link =
       folder + u"/" + NameOfFile(file) + std::u16string(kShellLinkExtension);
-  if (!CreateShellLink(link, file, MakePortablePath(file), NameOfFile(file), FolderOfFile(file)))
+  // No comment: the link's name already is the file's name.
+  if (!CreateShellLink(link, file, MakePortablePath(file), u"", FolderOfFile(file)))
     return false;
   FavouritesChangedMark() = true;
   return true;

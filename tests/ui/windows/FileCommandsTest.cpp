@@ -108,10 +108,6 @@ TEST_F(FileCommandsTest, CommandsWithoutTheirToolAreDisabledWithItsName) {
       {233, "batch conversion"},
       {240, "document properties dialog"},
       {260, "page settings dialog"},
-      {1260, "Favorites"},
-      {1270, "Favorites"},
-      {1311, "document projects"},
-      {1312, "document projects"},
       {1420, "document bar"},
       {1426, "document bar"},
       {1429, "document bar"},
@@ -121,6 +117,9 @@ TEST_F(FileCommandsTest, CommandsWithoutTheirToolAreDisabledWithItsName) {
     EXPECT_FALSE(IsCommandEnabled(c.command));
     EXPECT_NE(DisabledReasonText().find(c.missing), std::string::npos) << DisabledReasonText();
   }
+  // Projects and favourites are part of the program: their commands that
+  // need no document are offered.
+  for (const std::int32_t command : {1270, 1311, 1312}) EXPECT_TRUE(IsCommandEnabled(command)) << command;
 }
 
 // A picture file opens as a new document holding the picture, with nothing
