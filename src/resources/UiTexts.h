@@ -1543,6 +1543,14 @@ enum TUiText : std::uint16_t {
   kTxtFindReplaceTitle,
   kTxtTooManyMatches,
   kTxtSearchAllDocuments,
+  kTxtNoHelpSite,
+  kTxtNoWebSearch,
+  kTxtNoUpdateSite,
+  kTxtAddressNotSecure,
+  kTxtUsingLatestVersion,
+  kTxtBetaVersionAvailable,
+  kTxtMoreDetailsButton,
+  kTxtUpdateButton,
   kUiTextCount
 };
 
@@ -1553,7 +1561,7 @@ struct TUiTextEntry {
 };
 
 inline constexpr std::uint16_t kFirstUiTextId = 100;
-inline constexpr std::uint16_t kLastUiTextId = 2801;
+inline constexpr std::uint16_t kLastUiTextId = 2987;
 
 // Entry i is slot i; ids ascend strictly.
 extern const std::array<TUiTextEntry, kUiTextCount> kUiTextTable;

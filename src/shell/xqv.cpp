@@ -75,6 +75,7 @@
 #include "ui/windows/DocumentWindow.h"
 #include "ui/windows/FormatPalettePanel.h"
 #include "ui/windows/MainWindow.h"
+#include "ui/windows/Notifications.h"
 #include "ui/windows/MainWindowRules.h"
 #include "ui/windows/WindowPlacement.h"
 #include "ui/ProgramRun.h"
@@ -83,6 +84,7 @@
 #include "ui/dialogs/SpellcheckEditForm.h"
 #include "ui/windows/ScreenServices.h"
 #include "ui/windows/ToolsCommands.h"
+#include "ui/windows/UpdateCheck.h"
 
 namespace {
 
@@ -557,6 +559,11 @@ TProgramRun TProgram::Steps() {
          Uninstall(anotherInstanceAtStart_);
          return false;
        }},
+      // What a newer installation left for each user reaches this user once.
+      step("finished update",
+           [] {
+             if (!IsPortable()) FinishUpdateAtStart();
+           }),
       {"hand-over", [this] { return !HandOver(); }},
       step("instance socket", [this] { ListenForInstances(); }),
       // Made once this start is the one that runs, so that a start handed
@@ -568,6 +575,7 @@ TProgramRun TProgram::Steps() {
              GetConfigMan().Load();
              GetHotKeyManager().LoadFrom(GetConfigMan().Options().general);
              LoadToolbarSets(GetConfigMan().Options().general);
+             Notifications().LoadLists();
              ApplyLoadedSettings();
            }),
       step("window placement",
@@ -636,6 +644,9 @@ TProgramRun TProgram::Steps() {
   run.loop = [] { return QApplication::exec(); };
 
   run.shutdown = {
+      // A running download of the update information ends within its time
+      // limit; what it brought is read, so that forgotten news is saved.
+      step("update information", [] { UpdateChecker().ProcessUpdateInfo(); }),
       step("settings saved",
            [this] {
              StoreMainWindowPlacement(*window_);

@@ -1,0 +1,74 @@
+#!/bin/bash
+# The real program under Xvfb with a loopback https site in the settings:
+# the start-up check fetches the site's news, the status bar's notification
+# indicator blinks, and a click on it shows the news in the notification
+# window. The site's certificate is made here and trusted through
+# SSL_CERT_FILE; certificates are still checked.
+# Usage: notification_news_test.sh <program> [folder for the screenshots]
+set -u
+program="$1"
+shots="${2:-}"
+xvfb_tools="xdotool setxkbmap python3 openssl"
+. "$(dirname "$0")/xvfb_session.sh"
+
+mkdir -p "$work/www"
+(cd "$work" && openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem -days 1 \
+  -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 >/dev/null 2>&1) \
+  || { echo "FAIL: no test certificate"; exit 1; }
+today="$(date -u +%Y%m%d)"
+printf '[General]\r\nUpdate_Count=1\r\n[Update_1]\r\nID=loopback-news\r\nURL=https://127.0.0.1/news\r\nRelease_Date=%s\r\nDetails=News from the loopback site||on two lines\r\n' \
+  "$today" >"$work/www/update_quilmere_en.txt"
+cat >"$work/server.py" <<'PY'
+import http.server, ssl, sys, os, functools
+root, port_file, log = sys.argv[1], sys.argv[2], open(sys.argv[3], "a", buffering=1)
+class H(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *a): log.write(self.path + "\n")
+s = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(H, directory=root))
+c = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+c.load_cert_chain(os.path.join(root, "..", "cert.pem"), os.path.join(root, "..", "key.pem"))
+s.socket = c.wrap_socket(s.socket, server_side=True)
+open(port_file + ".tmp", "w").write(str(s.server_address[1]))
+os.rename(port_file + ".tmp", port_file)
+s.serve_forever()
+PY
+python3 "$work/server.py" "$work/www" "$work/port" "$work/served" &
+pids+=($!)
+for _ in $(seq 1 200); do [ -f "$work/port" ] && break; sleep 0.05; done
+[ -f "$work/port" ] || { echo "FAIL: the loopback site did not start"; exit 1; }
+export SSL_CERT_FILE="$work/cert.pem"
+
+settings="$HOME/Documents/Quilmere/Quilmere.ini"
+mkdir -p "$(dirname "$settings")"
+printf '[General]\nWebSite=https://127.0.0.1:%s/\n' "$(cat "$work/port")" >"$settings"
+printf '{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs22 Hello world\\par}' >"$work/source.rtf"
+setxkbmap us
+start_window_manager
+open_copy "$work/source.rtf" news.rtf
+. "$(dirname "$0")/dialog_steps.sh"
+
+wait_until 'grep -qF "notifications announced: 1 pending" "$work/log"' \
+  || fail "no notification was announced; the site served '$(cat "$work/served" 2>/dev/null)'"
+grep -qx "/update_quilmere_en.txt" "$work/served" || fail "the site was not asked for the information"
+place=""
+for _ in $(seq 1 100); do
+  place="$(grep -F "status panel 20 at " "$work/log" | tail -1 | sed 's/.* at //')"
+  [ -n "$place" ] && [ "$place" != hidden ] && break
+  sleep 0.1
+done
+if [ -z "$place" ] || [ "$place" = hidden ]; then
+  fail "the notification indicator is not shown"
+else
+  # Two moments of the blinking: the indicator shown and hidden.
+  shot notification-indicator-1
+  sleep 0.5
+  shot notification-indicator-2
+  xdotool mousemove $place click 1
+  wait_until 'grep -qF "notification window shown:" "$work/log"' \
+    || fail "a click on the indicator showed no window"
+  sleep 0.5
+  shot notification-window
+  keys Escape
+  sleep 0.3
+fi
+
+if [ "$failures" -eq 0 ]; then echo "all notification checks passed"; else cat "$work/log" | tail -30; exit 1; fi
