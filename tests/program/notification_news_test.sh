@@ -8,7 +8,7 @@
 set -u
 program="$1"
 shots="${2:-}"
-xvfb_tools="xdotool setxkbmap python3 openssl"
+xvfb_tools="xdotool setxkbmap python3 openssl import compare"
 . "$(dirname "$0")/xvfb_session.sh"
 
 mkdir -p "$work/www"
@@ -49,19 +49,23 @@ open_copy "$work/source.rtf" news.rtf
 wait_until 'grep -qF "notifications announced: 1 pending" "$work/log"' \
   || fail "no notification was announced; the site served '$(cat "$work/served" 2>/dev/null)'"
 grep -qx "/update_quilmere_en.txt" "$work/served" || fail "the site was not asked for the information"
-place=""
-for _ in $(seq 1 100); do
-  place="$(grep -F "status panel 20 at " "$work/log" | tail -1 | sed 's/.* at //')"
-  [ -n "$place" ] && [ "$place" != hidden ] && break
-  sleep 0.1
-done
-if [ -z "$place" ] || [ "$place" = hidden ]; then
+place="$(status_panel_place 20)"
+if [ -z "$place" ]; then
   fail "the notification indicator is not shown"
 else
-  # Two moments of the blinking: the indicator shown and hidden.
-  shot notification-indicator-1
-  sleep 0.5
-  shot notification-indicator-2
+  # The indicator blinks: pictures of its place taken a little apart differ.
+  read -r px py <<<"$place"
+  for i in 1 2 3 4 5 6; do
+    import -window root -crop 24x24+$((px - 12))+$((py - 12)) "$work/indicator-$i.png" 2>/dev/null
+    sleep 0.25
+  done
+  blinked=""
+  for i in 2 3 4 5 6; do
+    [ "$(compare -metric AE "$work/indicator-1.png" "$work/indicator-$i.png" null: 2>&1 | sed 's/[^0-9].*//')" != 0 ] \
+      && blinked=yes
+  done
+  [ -n "$blinked" ] || fail "the notification indicator did not blink"
+  shot notification-indicator
   xdotool mousemove $place click 1
   wait_until 'grep -qF "notification window shown:" "$work/log"' \
     || fail "a click on the indicator showed no window"

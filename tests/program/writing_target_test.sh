@@ -10,16 +10,15 @@ shots="${2:-}"
 xvfb_tools="xdotool setxkbmap"
 . "$(dirname "$0")/xvfb_session.sh"
 
+# The status bar's default panels and the writing target's (panel 13).
+settings="$HOME/Documents/Quilmere/Quilmere.ini"
+mkdir -p "$(dirname "$settings")"
+printf '[View]\nSBarPanels3=%d\n' $((0x1FC075 | 1 << 13)) >"$settings"
 start_on_empty_document target.rtf
 . "$(dirname "$0")/dialog_steps.sh"
 
-place=""
-for _ in $(seq 1 100); do
-  place="$(grep -F "status panel 13 at " "$work/log" | tail -1 | sed 's/.* at //')"
-  [ -n "$place" ] && [ "$place" != hidden ] && break
-  sleep 0.1
-done
-if [ -z "$place" ] || [ "$place" = hidden ]; then
+place="$(status_panel_place 13)"
+if [ -z "$place" ]; then
   fail "the writing-target panel is not shown"
 else
   xdotool mousemove $place click 1

@@ -11,6 +11,7 @@
 #include "core/UserInterface.h"
 #include "core/WebSite.h"
 #include "core/settings/ConfigMan.h"
+#include "core/text/LineLists.h"
 #include "core/text/Unicode.h"
 #include "ui/controls/HyperMarkup.h"
 
@@ -47,27 +48,6 @@ std::u16string FontNoticeLink(std::int32_t id, std::uint32_t serial, std::u16str
 }
 
 std::u16string NoticeDefaultColor() { return {hb::kTextColor, hb::kTextColor}; }
-
-std::vector<std::string> SplitNewsKeys(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    if (end > start) lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
-
-std::string JoinNewsKeys(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) {
-    if (!text.empty()) text += "\r\n";
-    text += line;
-  }
-  return text;
-}
 
 void RequireLinkService(bool present, std::int32_t link) {
   if (!present)
@@ -344,14 +324,14 @@ void TNotificationCenter::RunNotificationAction() {
 
 void TNotificationCenter::LoadLists() {
   const TGeneralOptions& general = GetConfigMan().Options().general;
-  dismissed_ = SplitNewsKeys(general.notifications1);
-  suppressed_ = SplitNewsKeys(general.notifications2);
+  dismissed_ = SplitLines(general.notifications1);
+  suppressed_ = SplitLines(general.notifications2);
 }
 
 void TNotificationCenter::SaveLists() const {
   TGeneralOptions& general = GetConfigMan().Options().general;
-  general.notifications1 = JoinNewsKeys(dismissed_);
-  general.notifications2 = JoinNewsKeys(suppressed_);
+  general.notifications1 = JoinLines(dismissed_);
+  general.notifications2 = JoinLines(suppressed_);
 }
 
 void TNotificationCenter::Reset() {
