@@ -18,19 +18,8 @@ mkdir -p "$work/www"
 today="$(date -u +%Y%m%d)"
 printf '[General]\r\nUpdate_Count=1\r\n[Update_1]\r\nID=loopback-news\r\nURL=https://127.0.0.1/news\r\nRelease_Date=%s\r\nDetails=News from the loopback site||on two lines\r\n' \
   "$today" >"$work/www/update_quilmere_en.txt"
-cat >"$work/server.py" <<'PY'
-import http.server, ssl, sys, os, functools
-root, port_file, log = sys.argv[1], sys.argv[2], open(sys.argv[3], "a", buffering=1)
-class H(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *a): log.write(self.path + "\n")
-s = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(H, directory=root))
-c = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-c.load_cert_chain(os.path.join(root, "..", "cert.pem"), os.path.join(root, "..", "key.pem"))
-s.socket = c.wrap_socket(s.socket, server_side=True)
-open(port_file + ".tmp", "w").write(str(s.server_address[1]))
-os.rename(port_file + ".tmp", port_file)
-s.serve_forever()
-PY
+# The loopback site of the C++ tests, taken from their header.
+sed -n '/kServer = R"(/,/^)";/p' "$(dirname "$0")/../support/LoopbackHttps.h" | sed '1d;$d' >"$work/server.py"
 python3 "$work/server.py" "$work/www" "$work/port" "$work/served" &
 pids+=($!)
 for _ in $(seq 1 200); do [ -f "$work/port" ] && break; sleep 0.05; done
