@@ -8,8 +8,10 @@
 #include "core/ProgramState.h"
 #include "core/ShellHelpers.h"
 #include "core/Sounds.h"
+#include "core/TextLocalization.h"
+#include "core/UserInterface.h"
+#include "core/WebSite.h"
 #include "core/text/Unicode.h"
-#include "platform/base/AsciiText.h"
 
 namespace qm {
 namespace {
@@ -139,6 +141,10 @@ THelpOutlets ProgramOutlets() {
   outlets.tickCount = SteadyTickCount;
   outlets.openAddress = [](const std::u16string& address) { OpenHyperlink(address); };
   outlets.playSound = [](std::int32_t event) { PlaySoundEvent(event); };
+  outlets.site = ProgramSite;
+  outlets.tellNoSite = [] {
+    UserInterface().MessageBox(UiText(kTxtNoHelpSite), TMsgKind::kInformation, kBtnOK);
+  };
   return outlets;
 }
 
@@ -163,21 +169,24 @@ std::string HelpPageOfName(std::string_view name) {
   return page;
 }
 
-THelpManager::THelpManager() : outlets_(ProgramOutlets()), site_(kDefaultHelpSite) {}
+THelpManager::THelpManager() : outlets_(ProgramOutlets()) {}
 
 void THelpManager::SetSite(std::string_view site) {
+  outlets_.site = [secure = std::string(site)] { return secure; };
+}
+
+std::string THelpManager::Site() const {
   // The address is handed to the browser as it is: nothing but a secure
   // web address may come from a settings file.
-  constexpr std::string_view kSecure = "https://";
-  const bool secure = site.size() > kSecure.size() && platform::StartsWithNoCase(site, kSecure);
-  site_ = secure ? std::string(site) : std::string();
-  while (site_.ends_with('/')) site_.pop_back();
+  return outlets_.site ? SecureSiteOf(outlets_.site()) : std::string();
 }
 
 std::string THelpManager::AddressOf(std::string_view page) const {
+  const std::string site = Site();
+  if (site.empty()) return {};
   const std::string_view language =
       kHelpLanguageCodes[language_ < kHelpLanguageCodes.size() ? language_ : 0];
-  return site_ + "/" + std::string(language) + "/help/" + std::string(page);
+  return site + "/" + std::string(language) + "/help/" + std::string(page);
 }
 
 void THelpManager::ShowTopic(std::int32_t topic) {
@@ -186,11 +195,16 @@ void THelpManager::ShowTopic(std::int32_t topic) {
 }
 
 bool THelpManager::OpenHelpPage(std::string_view page) {
-  if (site_.empty()) return false;
   const std::uint32_t now = outlets_.tickCount ? outlets_.tickCount() : 0;
   // Unsigned difference: right across the clock's wrap as well.
   if (lastOpenedTick_ && now - *lastOpenedTick_ < kHelpRepeatGapMs) return false;
-  if (outlets_.openAddress) outlets_.openAddress(Utf8ToUtf16(AddressOf(page)));
+  const std::string address = AddressOf(page);
+  if (address.empty()) {
+    lastOpenedTick_ = now;
+    if (outlets_.tellNoSite) outlets_.tellNoSite();
+    return false;
+  }
+  if (outlets_.openAddress) outlets_.openAddress(Utf8ToUtf16(address));
   if (outlets_.playSound) outlets_.playSound(kSoundHelp);
   lastOpenedTick_ = now;
   return true;

@@ -10,8 +10,6 @@
 
 namespace qm {
 
-// The help site used when no other was set.
-inline constexpr std::string_view kDefaultHelpSite = "https://www.quilmere.example";
 // A page opened within this time of the previous one is not opened again:
 // F1 pressed twice, or held down, opens one browser tab.
 inline constexpr std::uint32_t kHelpRepeatGapMs = 3000;
@@ -30,6 +28,10 @@ struct THelpOutlets {
   // Opens an address in the browser.
   std::function<void(const std::u16string& address)> openAddress;
   std::function<void(std::int32_t event)> playSound;
+  // The site the help is on; none leaves the help without one.
+  std::function<std::string()> site;
+  // Says that no page was opened because no site is set.
+  std::function<void()> tellNoSite;
 };
 
 class THelpManager {
@@ -38,9 +40,9 @@ class THelpManager {
 
   void SetOutlets(THelpOutlets outlets) { outlets_ = std::move(outlets); }
   // Only an https site is used; any other leaves the help without a site,
-  // so that nothing opens.
+  // so that nothing opens. Without this the site comes from the settings.
   void SetSite(std::string_view site);
-  const std::string& Site() const { return site_; }
+  std::string Site() const;
   // 0 "en", 1 "fr"; any other number is English.
   void SetLanguage(std::uint8_t language) { language_ = language; }
 
@@ -51,12 +53,12 @@ class THelpManager {
   // Opens the page ("" for the start page) under the help path of the
   // language; false when it was not opened.
   bool OpenHelpPage(std::string_view page);
-  // The address of the page under the help path of the language.
+  // The address of the page under the help path of the language; empty
+  // without a site.
   std::string AddressOf(std::string_view page) const;
 
  private:
   THelpOutlets outlets_;
-  std::string site_;
   std::uint8_t language_ = 0;
   std::optional<std::uint32_t> lastOpenedTick_;
 };

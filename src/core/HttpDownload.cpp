@@ -150,7 +150,7 @@ TMsgResult ThreadMessageBox(const std::string& text, TMsgKind kind, std::uint32_
 
 bool DownloadFile(const std::optional<std::u16string>& scheme, std::u16string_view host,
                   std::u16string_view path, const std::u16string& target,
-                  IDownloadProgress* progress, std::uint32_t flags) {
+                  IDownloadProgress* progress, std::uint32_t flags, long timeLimitSeconds) {
   const bool worker = !IsUiThread();
   const bool prompts = (flags & kDownloadNoPrompts) == 0;
   const bool showsProgress =
@@ -170,6 +170,7 @@ bool DownloadFile(const std::optional<std::u16string>& scheme, std::u16string_vi
   std::vector<char> buffer(kReadChunk);
   while (!finished && !stop) {
     platform::THttpConnection connection;
+    connection.SetTimeLimit(timeLimitSeconds);
     if (!connection.Open(url, received, agent)) {
       if (prompts && AskRetry(CannotConnectText(host))) continue;
       break;

@@ -92,8 +92,10 @@ TMsgResult ThreadMessageBox(const std::string& text, TMsgKind kind, std::uint32_
 // was). A server that sends no length is read to the end of its data; one
 // that does must deliver all of it. On a worker the status ends as finished
 // or failed.
+// A time limit above 0 ends a transfer that has not finished within that
+// many seconds, so that a stalled server cannot hold a waiting caller.
 bool DownloadFile(const std::optional<std::u16string>& scheme, std::u16string_view host,
                   std::u16string_view path, const std::u16string& target,
-                  IDownloadProgress* progress, std::uint32_t flags);
+                  IDownloadProgress* progress, std::uint32_t flags, long timeLimitSeconds = 0);
 
 }  // namespace qm

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -283,8 +284,12 @@ std::int32_t ParseVersionNumber(std::string_view text) {
     const std::string piece(text.substr(start, end - start));
     char* stop = nullptr;
     const long value = std::strtol(piece.c_str(), &stop, 10);
-    const std::int64_t number = piece.empty() || *stop != '\0' ? 0 : value;
+    // A part too big for its place cannot be a version: kept in range, a
+    // number from a downloaded file cannot overflow the sum.
+    const std::int64_t number =
+        piece.empty() || *stop != '\0' ? 0 : std::clamp<std::int64_t>(value, -1000000, 1000000);
     total += number * (part < 3 ? kWeights[part] : 1);
+    total = std::clamp<std::int64_t>(total, INT32_MIN, INT32_MAX);
     ++part;
     start = end + 1;
   }

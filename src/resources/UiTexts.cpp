@@ -2175,6 +2175,27 @@ constexpr std::array<TUiTextEntry, kUiTextCount> kUiTextTable = {{
     {kTxtPropComment, 2910, "Comment:"},
     {kTxtPropCreatedOn, 2911, "Created on:"},
     {kTxtPropRevisionNumber, 2912, "Revision number:"},
+    {kTxtNoHelpSite, 2980,
+     "No web site is set for the help, so nothing was opened.\r\rThe help, the news and "
+     "the update check use the https address set as \"WebSite\" in the [General] section of the "
+     "settings file."},
+    {kTxtNoWebSearch, 2981,
+     "No web-search address is set, so nothing was opened.\r\rSet an https address as "
+     "\"WebSearch\" in the [General] section of the settings file."},
+    {kTxtNoUpdateSite, 2982,
+     "No web site is set for the update check, so nothing was sent.\r\rSet an https address "
+     "as \"WebSite\" in the [General] section of the settings file."},
+    {kTxtAddressNotSecure, 2983,
+     "The address \"%s\" is not a secure (https) address, so it was not opened."},
+    {kTxtUsingLatestVersion, 2984,
+     "You are using the latest version of Quilmere.\r\rPlease try checking at a later date."},
+    {kTxtBetaVersionAvailable, 2985,
+     "A beta version of Quilmere (%s) is available.\r\rWould you like to visit the beta "
+     "testing page?"},
+    {kTxtMoreDetailsButton, 2986,
+     "More Details..."},
+    {kTxtUpdateButton, 2987,
+     "Update >"},
 }};
 
 namespace {

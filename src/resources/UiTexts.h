@@ -1556,6 +1556,14 @@ enum TUiText : std::uint16_t {
   kTxtPropComment,
   kTxtPropCreatedOn,
   kTxtPropRevisionNumber,
+  kTxtNoHelpSite,
+  kTxtNoWebSearch,
+  kTxtNoUpdateSite,
+  kTxtAddressNotSecure,
+  kTxtUsingLatestVersion,
+  kTxtBetaVersionAvailable,
+  kTxtMoreDetailsButton,
+  kTxtUpdateButton,
   kUiTextCount
 };
 
@@ -1566,7 +1574,7 @@ struct TUiTextEntry {
 };
 
 inline constexpr std::uint16_t kFirstUiTextId = 100;
-inline constexpr std::uint16_t kLastUiTextId = 2912;
+inline constexpr std::uint16_t kLastUiTextId = 2987;
 
 // Entry i is slot i; ids ascend strictly.
 extern const std::array<TUiTextEntry, kUiTextCount> kUiTextTable;

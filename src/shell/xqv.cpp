@@ -76,6 +76,7 @@
 #include "ui/windows/DocumentWindow.h"
 #include "ui/windows/FormatPalettePanel.h"
 #include "ui/windows/MainWindow.h"
+#include "ui/windows/Notifications.h"
 #include "ui/windows/MainWindowRules.h"
 #include "ui/windows/WindowPlacement.h"
 #include "ui/ProgramRun.h"
@@ -84,6 +85,7 @@
 #include "ui/dialogs/SpellcheckEditForm.h"
 #include "ui/windows/ScreenServices.h"
 #include "ui/windows/ToolsCommands.h"
+#include "ui/windows/UpdateCheck.h"
 
 namespace {
 
@@ -562,6 +564,11 @@ TProgramRun TProgram::Steps() {
          Uninstall(anotherInstanceAtStart_);
          return false;
        }},
+      // What a newer installation left for each user reaches this user once.
+      step("finished update",
+           [] {
+             if (!IsPortable()) FinishUpdateAtStart();
+           }),
       {"hand-over", [this] { return !HandOver(); }},
       step("instance socket", [this] { ListenForInstances(); }),
       // Made once this start is the one that runs, so that a start handed
@@ -573,6 +580,7 @@ TProgramRun TProgram::Steps() {
              GetConfigMan().Load();
              GetHotKeyManager().LoadFrom(GetConfigMan().Options().general);
              LoadToolbarSets(GetConfigMan().Options().general);
+             Notifications().LoadLists();
              ApplyLoadedSettings();
            }),
       step("window placement",
@@ -641,6 +649,9 @@ TProgramRun TProgram::Steps() {
   run.loop = [] { return QApplication::exec(); };
 
   run.shutdown = {
+      // A running download of the update information ends within its time
+      // limit; what it brought is read, so that forgotten news is saved.
+      step("update information", [] { UpdateChecker().ProcessUpdateInfo(); }),
       step("settings saved",
            [this] {
              StoreMainWindowPlacement(*window_);

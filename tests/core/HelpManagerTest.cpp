@@ -20,12 +20,15 @@ class HelpTopicTest : public ::testing::Test {
     outlets.tickCount = [this] { return now; };
     outlets.openAddress = [this](const std::u16string& address) { opened.push_back(address); };
     outlets.playSound = [this](std::int32_t event) { sounds.push_back(event); };
+    outlets.site = [] { return std::string("https://help.example.org"); };
+    outlets.tellNoSite = [this] { ++toldNoSite; };
     help.SetOutlets(std::move(outlets));
   }
 
   std::uint32_t now = 1000;
   std::vector<std::u16string> opened;
   std::vector<std::int32_t> sounds;
+  int toldNoSite = 0;
   THelpManager help;
 };
 
@@ -35,10 +38,10 @@ TEST_F(HelpTopicTest, TopicsOpenTheirPagesUnderTheLanguagesHelpPath) {
     std::uint8_t language;
     const char16_t* address;  // null: nothing opens
   } const cases[] = {
-      {24550, 0, u"https://www.quilmere.example/en/help/_general_settings.htm#Measurements"},
-      {19000, 1, u"https://www.quilmere.example/fr/help/pictures.htm#dlg"},
-      {2500, 0, u"https://www.quilmere.example/en/help/_doc_formats.htm"},
-      {234000, 7, u"https://www.quilmere.example/en/help/highlight_sel_instances.htm"},
+      {24550, 0, u"https://help.example.org/en/help/_general_settings.htm#Measurements"},
+      {19000, 1, u"https://help.example.org/fr/help/pictures.htm#dlg"},
+      {2500, 0, u"https://help.example.org/en/help/_doc_formats.htm"},
+      {234000, 7, u"https://help.example.org/en/help/highlight_sel_instances.htm"},
       {24551, 0, nullptr},
       {0, 0, nullptr},
       {-1, 0, nullptr},
@@ -88,7 +91,7 @@ TEST_F(HelpTopicTest, APageAskedForAgainWithinThreeSecondsOpensOnce) {
 TEST_F(HelpTopicTest, TheFirstPageOpensRightAfterStartAndContentsIsTheStartPage) {
   now = 5;  // a clock that began a moment ago
   help.ShowContents();
-  EXPECT_EQ(opened, std::vector<std::u16string>{u"https://www.quilmere.example/en/help/"});
+  EXPECT_EQ(opened, std::vector<std::u16string>{u"https://help.example.org/en/help/"});
 }
 
 TEST_F(HelpTopicTest, OnlyASecureSiteIsUsed) {
@@ -100,19 +103,27 @@ TEST_F(HelpTopicTest, OnlyASecureSiteIsUsed) {
       {"HTTPS://help.example.org", u"HTTPS://help.example.org/en/help/_print.htm"},
       {"http://help.example.org", nullptr},
       {"file:///etc", nullptr},
+      {"https://user@evil.example", nullptr},
+      {"https://help.example.org/a b", nullptr},
       {"https://", nullptr},
       {"", nullptr},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.site);
     opened.clear();
+    toldNoSite = 0;
     now += kHelpRepeatGapMs;
     help.SetSite(c.site);
     help.ShowTopic(4100);
+    // F1 held down tells once that nothing opens, as it opens a page once.
+    now += 100;
+    help.ShowTopic(4100);
     if (c.address == nullptr) {
       EXPECT_TRUE(opened.empty());
+      EXPECT_EQ(toldNoSite, 1);
     } else {
       EXPECT_EQ(opened, std::vector<std::u16string>{c.address});
+      EXPECT_EQ(toldNoSite, 0);
     }
   }
 }
@@ -132,10 +143,11 @@ TEST(HelpManagerTest, ThePageGoesToTheDesktopsOpener) {
   TRecordingLauncher* launcher = owned.get();
   auto previous = SetProgramLauncher(std::move(owned));
   THelpManager help;
+  help.SetSite("https://help.example.org");
   help.ShowTopic(24550);
   const auto used = SetProgramLauncher(std::move(previous));
   const std::vector<std::vector<std::string>> expected = {
-      {"xdg-open", "https://www.quilmere.example/en/help/_general_settings.htm#Measurements"}};
+      {"xdg-open", "https://help.example.org/en/help/_general_settings.htm#Measurements"}};
   EXPECT_EQ(launcher->runs, expected);
 }
 

@@ -28,6 +28,7 @@
 #include "core/text/Unicode.h"
 #include "platform/base/Limits.h"
 #include "support/ExternalTools.h"
+#include "support/LoopbackHttps.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TempFiles.h"
 #include "support/TempHome.h"
@@ -361,59 +362,26 @@ TEST(StandardSoundSchemeTest, InstallingAsksThenCopiesTheSchemeBesideTheProgram)
   SetShellServices({});
 }
 
-// Serves the folder over https with a certificate made for 127.0.0.1 and
-// logs every request.
-constexpr const char* kHttpsServer = R"(
-import http.server, ssl, sys, os, functools
-root, portFile, log = sys.argv[1], sys.argv[2], open(sys.argv[3], "a", buffering=1)
-class H(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *a): log.write(self.path + "\n")
-s = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(H, directory=root))
-c = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-c.load_cert_chain(os.path.join(root, "..", "cert.pem"), os.path.join(root, "..", "key.pem"))
-s.socket = c.wrap_socket(s.socket, server_side=True)
-open(portFile + ".tmp", "w").write(str(s.server_address[1]))
-os.rename(portFile + ".tmp", portFile)
-s.serve_forever()
-)";
-
 TEST(StandardSoundSchemeTest, InstallsFromAnHttpsSiteAndRefusesAnHttpOne) {
-  for (const char* tool : {"python3", "openssl"}) {
-    if (!testing::HaveCommand(tool)) SKIP_WITHOUT_TOOL() << tool << " is not installed";
-  }
+  if (const std::string tool = testing::TLoopbackHttpsSite::MissingTool(); !tool.empty())
+    SKIP_WITHOUT_TOOL() << tool << " is not installed";
   testing::TTempHome home;
-  testing::TTempFolder temp("qm-site-");
-  fs::create_directories(temp / "www/download/sounds");
-  fs::copy_file(QUILMERE_STANDARD_SCHEME, temp / "www/download/sounds/Standard.qsn");
-  ASSERT_TRUE(testing::CommandOutput(
-      "cd " + temp.Path().string() +
-      " && openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem -days 1"
-      " -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 >/dev/null 2>&1"));
-  testing::WriteFileBytes(temp / "server.py", kHttpsServer);
-  const pid_t server = ::fork();
-  if (server == 0) {
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    ::execlp("python3", "python3", (temp / "server.py").c_str(), (temp / "www").c_str(),
-             (temp / "port").c_str(), (temp / "log").c_str(), nullptr);
-    ::_exit(127);
-  }
-  for (int wait = 0; wait < 600 && !fs::exists(temp / "port"); ++wait)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  const std::string port = testing::ReadFileBytes(temp / "port");
-  const char* oldBundle = std::getenv("SSL_CERT_FILE");
-  const std::string savedBundle = oldBundle ? oldBundle : "";
-  ::setenv("SSL_CERT_FILE", (temp / "cert.pem").c_str(), 1);
+  testing::TLoopbackHttpsSite site;
+  ASSERT_TRUE(site.Running()) << "the loopback server did not start";
+  fs::create_directories(site.Files() / "download/sounds");
+  fs::copy_file(QUILMERE_STANDARD_SCHEME, site.Files() / "download/sounds/Standard.qsn");
+  const std::string port = site.Host().substr(std::string("127.0.0.1:").size());
 
   testing::TScriptedUserInterfaceScope ui;
   SetSoundManager(std::make_unique<TSoundManager>());
   const fs::path target = Utf16ToUtf8(DataFilePath(u"Standard.qsn"));
   EXPECT_FALSE(InstallStandardSoundScheme(true, Utf8ToUtf16("http://127.0.0.1:" + port)));
   EXPECT_FALSE(fs::exists(target));
-  EXPECT_FALSE(fs::exists(temp / "log") && !testing::ReadFileBytes(temp / "log").empty());
+  EXPECT_TRUE(site.Log().empty());
   EXPECT_TRUE(InstallStandardSoundScheme(true, Utf8ToUtf16("https://127.0.0.1:" + port)));
   EXPECT_EQ(testing::ReadFileBytes(target),
-            testing::ReadFileBytes(temp / "www/download/sounds/Standard.qsn"));
-  EXPECT_EQ(testing::ReadFileBytes(temp / "log"), "/download/sounds/Standard.qsn\n");
+            testing::ReadFileBytes(site.Files() / "download/sounds/Standard.qsn"));
+  EXPECT_EQ(site.Log(), "/download/sounds/Standard.qsn\n");
   EXPECT_EQ(SoundManager()->Settings().schemeFile, u"Standard.qsn");
   ASSERT_NE(SoundManager()->Scheme(), nullptr);
   EXPECT_EQ(SoundManager()->Scheme()->TypewriterSets(), 3);
@@ -421,14 +389,6 @@ TEST(StandardSoundSchemeTest, InstallsFromAnHttpsSiteAndRefusesAnHttpOne) {
   EXPECT_FALSE(InstallStandardSoundScheme(false, Utf8ToUtf16("https://127.0.0.1:" + port)));
   EXPECT_TRUE(ui->asked.empty());
   SetSoundManager(nullptr);
-
-  if (oldBundle) {
-    ::setenv("SSL_CERT_FILE", savedBundle.c_str(), 1);
-  } else {
-    ::unsetenv("SSL_CERT_FILE");
-  }
-  ::kill(server, SIGTERM);
-  ::waitpid(server, nullptr, 0);
 }
 
 }  // namespace

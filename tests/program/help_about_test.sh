@@ -20,6 +20,8 @@ export PATH="$work/bin:$PATH"
 
 # 260 (Page Settings) Ctrl+Alt+J, 101220 (About) Ctrl+Alt+B.
 hot_key_overrides 0401000001000000064A0000 648B01000100000006420000
+# The help is on the site the settings name; none is built in.
+printf 'WebSite=https://help.example.org/\n' >>"$HOME/Documents/Quilmere/Quilmere.ini"
 printf '{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs22 Hello world\\par}' >"$work/source.rtf"
 setxkbmap us
 start_window_manager
@@ -33,7 +35,7 @@ if [ -z "$shown" ]; then
 else
   keys F1 F1
   sleep 1
-  expected="https://www.quilmere.example/en/help/_page_settings.htm"
+  expected="https://help.example.org/en/help/_page_settings.htm"
   [ "$(cat "$work/opened" 2>/dev/null)" = "$expected" ] \
     || fail "F1 twice opened '$(cat "$work/opened" 2>/dev/null)', not $expected once"
   keys Escape

@@ -419,3 +419,16 @@ changed_from() {
   differ="$(differing "$1" changed)"
   [ "${differ:-0}" -gt 300 ] || fail "$2: the text did not change on the screen ($differ pixels differ)"
 }
+
+# status_panel_place <panel>: waits up to ten seconds for the log's place of
+# the status bar panel (the window's debug lines must be on) and prints it
+# as "x y" on the screen; prints nothing when it stays hidden.
+status_panel_place() {
+  local place=""
+  for _ in $(seq 1 100); do
+    place="$(grep -F "status panel $1 at " "$work/log" | tail -1 | sed 's/.* at //')"
+    [ -n "$place" ] && [ "$place" != hidden ] && { echo "$place"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}

@@ -151,6 +151,8 @@ const std::vector<TKeyRow<G>>& GeneralRows() {
           Special<G>("ListGallery"),
           Text<G>("Toolbars", kText, "", kIfSet, &G::toolbars),
           Text<G>("ToolbarsClassic", kText, "", kIfSet, &G::toolbarsClassic),
+          Text<G>("WebSite", kText, "", kIfSet, &G::webSite),
+          Text<G>("WebSearch", kText, "", kIfSet, &G::webSearch),
       });
   return rows;
 }

@@ -90,6 +90,9 @@ struct TGeneralOptions {
   std::string listGallery;
   std::string toolbars;
   std::string toolbarsClassic;
+  // The program's site and the web-search address (https only; empty: none).
+  std::string webSite;
+  std::string webSearch;
 };
 
 struct TDefDocTemplates {

@@ -13,6 +13,7 @@
 #include "core/Encrypt.h"
 #include "core/ProgramState.h"
 #include "core/TextLocalization.h"
+#include "core/text/LineLists.h"
 #include "core/text/Unicode.h"
 #include "core/UserInterface.h"
 #include "document/Document.h"
@@ -79,27 +80,6 @@ std::int64_t Decimal(std::string_view text) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return 0x80000000LL;
   return value;
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    if (end > start) lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
-std::string JoinLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) {
-    if (!text.empty()) text += "\r\n";
-    text += line;
-  }
-  return text;
 }
 
 // A symbol line with exactly a font, a character code (32..65535) and a

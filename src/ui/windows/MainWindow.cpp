@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDateTime>
 #include <QEvent>
 #include <QLabel>
 #include <QLayout>
@@ -25,6 +26,8 @@
 #include "core/TextLocalization.h"
 #include "core/text/Unicode.h"
 #include "core/UserInterface.h"
+#include "core/SoundEvents.h"
+#include "core/Sounds.h"
 #include "document/Document.h"
 #include "document/Paragraph.h"
 #include "formats/FormatServices.h"
@@ -61,6 +64,9 @@
 #include "ui/windows/StatusBar.h"
 #include "ui/windows/StatusFacts.h"
 #include "ui/windows/WritingTarget.h"
+#include "ui/windows/NotificationWindow.h"
+#include "ui/windows/Notifications.h"
+#include "ui/windows/UpdateCheck.h"
 
 namespace qm {
 
@@ -69,6 +75,9 @@ namespace {
 // Smaller, and the bars and the document area no longer fit.
 constexpr int kMinimumWindowSide = 370;
 constexpr int kPeriodicIntervalMs = 100;
+// Notifications wait this long after the first idle pass, so that the start
+// is not announced by them.
+constexpr std::int64_t kNotificationDelayMs = 3000;
 constexpr int kSpellScanIntervalMs = 10;
 // How often the pointer is looked at while the band hides automatically.
 constexpr int kAutoHideIntervalMs = 100;
@@ -296,7 +305,27 @@ void TMainWindow::CreateStatusBar() {
       RequestUIUpdate();
     };
   }
+  bar.notifications = [this] {
+    const QRect panel = statusBar_->PanelRect(kPanelNotifications);
+    ShowNotifications(QRect(statusBar_->mapToGlobal(panel.topLeft()), panel.size()));
+    if (TNotificationForm* form = OpenNotificationForm())
+      qCDebug(lcMainWindowBand).noquote()
+          << "notification window shown:" << form->geometry().width() << "x"
+          << form->geometry().height();
+  };
   statusBar_->SetServices(std::move(bar));
+  TNotificationServices& notices = Notifications().Services();
+  notices.announce = [this] {
+    PlaySoundEvent(kSoundEventNotification);
+    statusBar_->BlinkNotifications(kNotificationBlinkSteps);
+    qCDebug(lcMainWindowBand).noquote()
+        << "notifications announced:" << Notifications().Pending().size() << "pending";
+  };
+  notices.stopBlinking = [this] { statusBar_->BlinkNotifications(0); };
+  notices.refresh = [this] {
+    if (TNotificationForm* form = OpenNotificationForm()) form->Rebuild();
+    RequestUIUpdate();
+  };
   TFormatServices formats = FormatServices();
   formats.shortenForStatus = ShortenPathForStatus;
   SetFormatServices(std::move(formats));
@@ -326,6 +355,18 @@ void TMainWindow::UpdateStatusBar() {
     if (texts != loggedStatus_) {
       loggedStatus_ = texts;
       qCDebug(lcMainWindowBand).noquote() << "status bar:" << QString::fromStdString(texts);
+    }
+    // Where the writing target and the notification indicator stand, for
+    // the checks that click them.
+    for (const int panel : {kPanelWritingTarget, kPanelNotifications}) {
+      const QRect r = statusBar_->PanelRect(panel);
+      const QPoint at = statusBar_->mapToGlobal(r.center());
+      const QString place = r.isEmpty() ? QStringLiteral("hidden")
+                                        : QStringLiteral("%1 %2").arg(at.x()).arg(at.y());
+      QString& logged = loggedPanelPlaces_[panel == kPanelWritingTarget ? 0 : 1];
+      if (place == logged) continue;
+      logged = place;
+      qCDebug(lcMainWindowBand).noquote() << "status panel" << panel << "at" << place;
     }
   }
 }
@@ -674,7 +715,7 @@ void TMainWindow::BuildIdlePass() {
   });
   idle_.Add("system colours", [this] { return FollowSystemTheme(); });
   idle_.Add("handed-over files", [this] { return OpenPendingFile(); });
-  idle_.Add("notifications", none);
+  idle_.Add("notifications", [this] { return NotificationsStep(); });
 }
 
 void TMainWindow::RequestRelayoutAll() {
@@ -706,6 +747,26 @@ void TMainWindow::RunIdlePass() {
   if (Quiet()) return;
   if (idle_.Run()) ArmIdlePass();
   ArmTimers();
+}
+
+// The start-up update check, then (once the program has been idle for a
+// while after its start) the queued notifications and the action of the last
+// clicked link. The pass never waits for the download; the periodic timer
+// brings it back.
+bool TMainWindow::NotificationsStep() {
+  const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+  if (firstIdleMs_ < 0) firstIdleMs_ = now;
+  notificationsWait_ = false;
+  if (!isEnabled()) return false;
+  const bool checking = UpdateChecker().StartupCheckStep();
+  TNotificationCenter& notifications = Notifications();
+  const bool early = now - firstIdleMs_ <= kNotificationDelayMs;
+  if (!early) {
+    notifications.ShowPendingNotifications();
+    notifications.RunNotificationAction();
+  }
+  notificationsWait_ = checking || (early && !notifications.Queued().empty());
+  return false;
 }
 
 bool TMainWindow::OpenPendingFile() {
@@ -752,7 +813,8 @@ std::uint8_t TMainWindow::HandleInstanceRequest(const platform::TInstanceRequest
 
 void TMainWindow::ArmTimers() {
   ArmSpellScanTimer();
-  const bool work = settingsSavePending_ || activeDocumentWorkWaits_ || clipboard_.Waiting() ||
+  const bool work = settingsSavePending_ || activeDocumentWorkWaits_ || notificationsWait_ ||
+                    clipboard_.Waiting() ||
                     services_.hasTimedWork.Call().value_or(false);
   if (work && !periodicTimer_.isActive()) {
     periodicTimer_.start();
@@ -813,7 +875,7 @@ void TMainWindow::PeriodicTick() {
   if (Quiet()) return;
   const bool pausing = pauses_.Tick();
   services_.periodicWork.Call(pausing);
-  if (activeDocumentWorkWaits_ || clipboard_.Waiting()) ArmIdlePass();
+  if (activeDocumentWorkWaits_ || notificationsWait_ || clipboard_.Waiting()) ArmIdlePass();
   // A modal dialog holds the save back until it closes.
   if (settingsSavePending_ && QApplication::activeModalWidget() == nullptr) {
     settingsSavePending_ = false;

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -156,6 +157,7 @@ class TMainWindow : public QMainWindow {
   // ---- Timers ----
   // Starts or stops the periodic timer as its work requires.
   void ArmTimers();
+  bool NotificationsStep();
   bool PeriodicTimerActive() const { return periodicTimer_.isActive(); }
   // The spelling timer runs only while the active document has scan or
   // language-check work; each tick runs one step and rearms it.
@@ -231,6 +233,10 @@ class TMainWindow : public QMainWindow {
   bool openingPendingFile_ = false;
   bool settingsSavePending_ = false;
   bool activeDocumentWorkWaits_ = false;
+  // The start-up update check waits for its download, or notifications wait
+  // for their time to be shown.
+  bool notificationsWait_ = false;
+  std::int64_t firstIdleMs_ = -1;
   bool relayoutAllPending_ = false;
   bool openClippyBankPending_ = false;
   // The desktop's theme or palette changed since the last pass.
@@ -256,6 +262,7 @@ class TMainWindow : public QMainWindow {
   std::int64_t lastStatisticsSliceMs_ = 0;
   QTimer statisticsTimer_;
   std::string loggedStatus_;
+  std::array<QString, 2> loggedPanelPlaces_;
 
   // ---- The Document Bar ----
  public:

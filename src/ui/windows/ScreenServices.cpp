@@ -48,6 +48,7 @@
 #include "ui/windows/VededOrarPopup.h"
 #include "ui/windows/SideBySide.h"
 #include "ui/windows/WindowCommands.h"
+#include "ui/windows/UpdateCheck.h"
 
 namespace qm {
 namespace {
@@ -86,6 +87,7 @@ class TWindowWiring final : public IWindowWiring {
     InstallSideBySide();
     InstallFloatingForms();
     InstallHelpCommands();
+    InstallUpdateCheck();
     InstallValuedFileCommands();
     InstallFastNavigation();
     InstallVededOrarPopup();

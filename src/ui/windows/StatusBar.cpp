@@ -27,6 +27,9 @@
 namespace qm {
 namespace {
 
+// The notification indicator's blinking: one step shows or hides it.
+constexpr int kBlinkStepMs = 500;
+
 constexpr int kPanelMargin = 4;
 constexpr int kPanelGap = 4;
 constexpr int kSliderTolerance = 3;
@@ -64,6 +67,12 @@ TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent) {
   setMinimumHeight(fontMetrics().height() + 2 * kPanelMargin);
   repeatTimer_.setInterval(kRepeatTimerMs);
   QObject::connect(&repeatTimer_, &QTimer::timeout, this, [this] { TickZoomRepeat(); });
+  blinkTimer_.setInterval(kBlinkStepMs);
+  QObject::connect(&blinkTimer_, &QTimer::timeout, this, [this] {
+    blinkOff_ = !blinkOff_ && blinkSteps_ > 1;
+    if (--blinkSteps_ <= 0) blinkTimer_.stop();
+    Invalidate();
+  });
   for (int panel = 0; panel < kStatusPanelCount; ++panel)
     widths_[panel] = DialogUnits(StatusPanelDefaultWidth(panel));
 }
@@ -295,7 +304,8 @@ void TStatusBar::PaintPanels(QPainter& painter) {
     if (panel == hotPanel_ && StatusPanelClickable(panel, state_.saveEnabled) &&
         panel != kPanelZoomSlider)
       painter.fillRect(r, palette().color(panel == pressedPanel_ ? QPalette::Mid : QPalette::Light));
-    if (panel == kPanelIcons || panel == kPanelSpelling || panel == kPanelColorMode) {
+    if (panel == kPanelIcons || panel == kPanelSpelling || panel == kPanelColorMode ||
+        panel == kPanelNotifications) {
       PaintIcons(painter, panel, r);
       continue;
     }
@@ -398,6 +408,17 @@ void TStatusBar::PaintIcons(QPainter& painter, int panel, QRect r) {
     } else if (state_.hints.spellingState == kScanning) {
       painter.drawLine(b.left() + 2, y, b.right() - 2, y);
     }
+  } else if (panel == kPanelNotifications && !blinkOff_) {
+    // A speech balloon, filled while a notification is new.
+    const QRect b = box(r.center().x() - side / 2);
+    const QRect balloon = b.adjusted(1, 1, -1, -side / 4);
+    painter.setPen(text);
+    painter.setBrush(state_.notificationsUnseen ? QBrush(QColor(0xE0, 0x60, 0x10)) : Qt::NoBrush);
+    painter.drawRoundedRect(balloon, side / 5.0, side / 5.0);
+    painter.drawLine(balloon.left() + side / 4, balloon.bottom(), balloon.left() + side / 5,
+                     b.bottom());
+    painter.drawLine(balloon.left() + side / 5, b.bottom(), balloon.left() + side / 2,
+                     balloon.bottom());
   } else if (panel == kPanelColorMode) {
     const QRect b = box(r.center().x() - side / 2);
     painter.setPen(text);
@@ -484,6 +505,17 @@ void TStatusBar::mousePressEvent(QMouseEvent* event) {
       !(panel == kPanelNotifications && !services_.notifications.Present());
   if (!clickable) return;
   pressedPanel_ = panel;
+  Invalidate();
+}
+
+void TStatusBar::BlinkNotifications(int steps) {
+  blinkSteps_ = steps;
+  blinkOff_ = false;
+  if (steps > 0) {
+    blinkTimer_.start();
+  } else {
+    blinkTimer_.stop();
+  }
   Invalidate();
 }
 

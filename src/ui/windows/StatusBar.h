@@ -46,6 +46,8 @@ class TStatusBar : public QStatusBar {
     // The status icons: a safe copy made; the document is encrypted.
     bool safeCopy = false;
     bool encrypted = false;
+    // A pending notification has not been seen yet.
+    bool notificationsUnseen = false;
   };
   // Takes the panels' texts and widens panels to fit them (never narrows).
   void SetState(const TState& state);
@@ -81,6 +83,12 @@ class TStatusBar : public QStatusBar {
 
   // One tick of the held zoom buttons (the timer's; tests call it).
   void TickZoomRepeat();
+
+  // The notification indicator blinks for that many steps (0 stops it).
+  void BlinkNotifications(int steps);
+  int NotificationBlinkSteps() const { return blinkSteps_; }
+  // The indicator is hidden for this step of its blinking.
+  bool NotificationBlinkOff() const { return blinkOff_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -120,6 +128,9 @@ class TStatusBar : public QStatusBar {
   TZoomRepeat zoomRepeat_;
   std::int64_t lastThumbClickMs_ = -1000000;
   QTimer repeatTimer_;
+  QTimer blinkTimer_;
+  int blinkSteps_ = 0;
+  bool blinkOff_ = false;
   // Progress.
   int progressMode_ = 0;
   std::string caption_;

@@ -2,10 +2,14 @@
 #include "ui/windows/StatusFacts.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <string_view>
 #include <unordered_map>
 
 #include "core/Languages.h"
 #include "core/Units.h"
+#include "document/DocWatcher.h"
 #include "document/Document.h"
 #include "document/Paragraph.h"
 #include "editing/BackgroundPagination.h"
@@ -22,6 +26,7 @@
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandEnabling.h"
 #include "ui/commands/CommandManager.h"
+#include "ui/windows/Notifications.h"
 
 namespace qm {
 namespace {
@@ -29,7 +34,76 @@ namespace {
 constexpr std::int32_t kStatsRestart = 0x7FFFFFFF;
 constexpr std::int32_t kStatsDone = -1;
 
+// The counts of each whole paragraph, kept while the paragraph's content is
+// the same, so that a recount after typing counts the changed paragraph
+// only. The document is watched: a change in place drops the paragraphs it
+// names at once; any other change is caught by the content's fingerprint.
+class TParCountCache final : public IDocWatcher {
+ public:
+  explicit TParCountCache(TDoc& document) : document_(&document) { document.AddWatcher(*this); }
+  ~TParCountCache() override {
+    if (document_) document_->RemoveWatcher(*this);
+  }
+  TParCountCache(const TParCountCache&) = delete;
+  TParCountCache& operator=(const TParCountCache&) = delete;
+
+  TDocStatistics Count(TDoc& document, std::int32_t paragraph) {
+    const TPar* par = &document.Par(paragraph);
+    const std::size_t fingerprint = Fingerprint(*par);
+    const auto it = counts_.find(par);
+    if (it != counts_.end() && it->second.length == par->length &&
+        it->second.fingerprint == fingerprint)
+      return it->second.counts;
+    ++counted_;
+    const TDocStatistics counts = CountParagraphPart(document, paragraph, 0, par->length);
+    counts_[par] = {par->length, fingerprint, counts};
+    return counts;
+  }
+  std::int64_t Counted() const { return counted_; }
+  // Paragraphs no longer in the document leave the cache.
+  void KeepOnly(const TDoc& document) {
+    if (counts_.size() <= document.Pars.size()) return;
+    std::unordered_map<const TPar*, TEntry> kept;
+    for (const auto& par : document.Pars)
+      if (const auto it = counts_.find(par.get()); it != counts_.end()) kept.insert(*it);
+    counts_ = std::move(kept);
+  }
+
+  void OnRangeChanged(TDoc& document, std::int32_t first, std::int32_t last) override {
+    Drop(document, first, last);
+  }
+  void OnTextReplaced(TDoc& document, const TDocRange& /*removed*/,
+                      const TDocRange& inserted) override {
+    Drop(document, inserted.start.paragraph, inserted.end.paragraph);
+  }
+  void OnClosing(TDoc& /*document*/) override {
+    counts_.clear();
+    document_ = nullptr;
+  }
+
+ private:
+  static std::size_t Fingerprint(const TPar& par) {
+    const auto* bytes = reinterpret_cast<const char*>(par.content.data());
+    return std::hash<std::string_view>{}(std::string_view(bytes, par.content.size()));
+  }
+  void Drop(TDoc& document, std::int32_t first, std::int32_t last) {
+    const auto count = static_cast<std::int32_t>(document.Pars.size());
+    for (std::int32_t p = std::max(first, 0); p <= last && p < count; ++p)
+      counts_.erase(&document.Par(p));
+  }
+
+  struct TEntry {
+    std::int32_t length = 0;
+    std::size_t fingerprint = 0;
+    TDocStatistics counts;
+  };
+  TDoc* document_;
+  std::unordered_map<const TPar*, TEntry> counts_;
+  std::int64_t counted_ = 0;
+};
+
 struct TStatusCountState {
+  std::unique_ptr<TParCountCache> paragraphs;
   TRunningCounts running;
   TRunningCounts finished;
   // The whole document's counts of the last finished count, whatever was
@@ -83,7 +157,10 @@ std::int32_t LineOnPage(TDoc& document, const TDocPos& caret, std::int32_t page)
 TStatusBar::TState StatusStateOf(TDoc* document, std::uint32_t enabled) {
   TStatusBar::TState state;
   state.enabled = enabled;
-  state.notApplicable = 1u << kPanelNotifications;
+  // The indicator stands while notifications are pending.
+  const TNotificationCenter& notifications = Notifications();
+  if (notifications.Pending().empty()) state.notApplicable = 1u << kPanelNotifications;
+  state.notificationsUnseen = notifications.AnyUnseen();
   if (document == nullptr) return state;
   TDoc& doc = *document;
   TStatusFacts& facts = state.facts;
@@ -171,6 +248,12 @@ const TRunningCounts* DocumentCountsOf(const TDoc& document) {
 
 void ForgetStatusCounts(const TDoc& document) { CountStates().erase(document.Serial); }
 
+std::int64_t ParagraphsCountedForStatus(const TDoc& document) {
+  const auto& states = CountStates();
+  const auto it = states.find(document.Serial);
+  return it != states.end() && it->second.paragraphs ? it->second.paragraphs->Counted() : 0;
+}
+
 bool CountStatisticsSlice(TDoc& document, std::chrono::milliseconds budget) {
   if (document.StatsScanPar == kStatsDone) return false;
   TStatusCountState& state = CountStates()[document.Serial];
@@ -179,11 +262,12 @@ bool CountStatisticsSlice(TDoc& document, std::chrono::milliseconds budget) {
     state.running = {};
     document.StatsScanPar = end - 1;
   }
+  if (!state.paragraphs) state.paragraphs = std::make_unique<TParCountCache>(document);
   const auto stop = std::chrono::steady_clock::now() + budget;
   const TParTextCacheScope cache;
   while (document.StatsScanPar >= 0) {
     const std::int32_t p = document.StatsScanPar--;
-    AddCounts(state.running, CountParagraphPart(document, p, 0, document.Par(p).length));
+    AddCounts(state.running, state.paragraphs->Count(document, p));
     if (std::chrono::steady_clock::now() > stop) return false;
   }
   if (HasSelection(document)) {
@@ -201,6 +285,7 @@ bool CountStatisticsSlice(TDoc& document, std::chrono::milliseconds budget) {
   }
   state.document = state.running;
   state.hasFinished = true;
+  state.paragraphs->KeepOnly(document);
   document.StatsScanPar = kStatsDone;
   return true;
 }

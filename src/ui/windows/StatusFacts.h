@@ -34,5 +34,8 @@ const TRunningCounts* DocumentCountsOf(const TDoc& document);
 bool CountStatisticsSlice(TDoc& document, std::chrono::milliseconds budget);
 // Drops the counts of a closed document.
 void ForgetStatusCounts(const TDoc& document);
+// How many paragraphs the counting has counted rather than taken from its
+// cache of unchanged paragraphs.
+std::int64_t ParagraphsCountedForStatus(const TDoc& document);
 
 }  // namespace qm

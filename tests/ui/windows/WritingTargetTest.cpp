@@ -10,8 +10,10 @@
 
 #include "core/settings/ConfigMan.h"
 #include "document/Document.h"
+#include "editing/Typing.h"
 #include "support/ScriptedCommandContext.h"
 #include "support/TestServices.h"
+#include "ui/ShownDocument.h"
 #include "ui/UiTestSupport.h"
 #include "ui/windows/StatusFacts.h"
 
@@ -81,6 +83,30 @@ TEST_F(WritingTargetTest, ReachingTheAmountMarksTheTargetAndPlaysItsSoundOnce) {
   SetWritingTarget(*doc_, true, 10, kTargetWords);
   EXPECT_EQ(doc_->WritingTargetRelativeTo, 1200);
   ForgetStatusCounts(*doc_);
+}
+
+TEST_F(WritingTargetTest, ARecountAfterTypingCountsOnlyTheChangedParagraph) {
+  SetWritingTarget(*doc_, true, 10, kTargetWords);
+  CountAtIdle();
+  const std::int64_t first = ParagraphsCountedForStatus(*doc_);
+  EXPECT_GE(first, 100);
+  doc_->Selection.SetRange(50, 4, 50, 4);
+  doc_->Caret = MakePos(50, 4);
+  TypeText(*doc_, u" two more", 0);
+  doc_->UpdateAfterOperation();
+  CountAtIdle();
+  ASSERT_NE(DocumentCountsOf(*doc_), nullptr);
+  EXPECT_EQ(DocumentCountsOf(*doc_)->words, 1202);
+  EXPECT_LT(ParagraphsCountedForStatus(*doc_) - first, 10);
+  EXPECT_FALSE(NoteWritingTargetProgress(*doc_));
+  // Eight more words reach the ten-word target.
+  doc_->Selection.SetRange(0, 0, 0, 0);
+  doc_->Caret = MakePos(0, 0);
+  TypeText(*doc_, u"one two three four five six seven eight ", 0);
+  doc_->UpdateAfterOperation();
+  CountAtIdle();
+  EXPECT_EQ(DocumentCountsOf(*doc_)->words, 1210);
+  EXPECT_TRUE(NoteWritingTargetProgress(*doc_));
 }
 
 }  // namespace
