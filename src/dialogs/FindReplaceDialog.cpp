@@ -93,9 +93,9 @@ QString FindQ(const std::string& text) { return QString::fromStdString(text); }
 
 int FindScale(int n) { return ScaleByUIFont(n); }
 
-// The double chevron of the More/Less button, down while the lower half is
-// hidden and up while it shows.
-QIcon Chevrons(bool up, const QColor& color) {
+}  // namespace
+
+QIcon MoreLessChevrons(bool up, const QColor& color) {
   const int size = FindScale(10);
   const qreal ratio = 2;
   QPixmap pixmap(static_cast<int>(size * ratio), static_cast<int>(size * ratio));
@@ -116,8 +116,6 @@ QIcon Chevrons(bool up, const QColor& color) {
   }
   return QIcon(pixmap);
 }
-
-}  // namespace
 
 TFindReplaceForm::TFindReplaceForm(TFindReplace& search, QWidget* parent)
     : TFloatingNonModalForm(parent), search_(search) {
@@ -224,8 +222,8 @@ TFindReplaceForm::TFindReplaceForm(TFindReplace& search, QWidget* parent)
       menu->popup(symbol->mapToGlobal(QPoint(0, symbol->height())));
     });
   }
-  findBar_ = MakeFormatBar(false);
-  replaceBar_ = MakeFormatBar(true);
+  findBar_ = MakeFindFormatBar(panel_, false);
+  replaceBar_ = MakeFindFormatBar(panel_, true);
 
   ShowSearch();
   ArrangeControls(true);
@@ -233,8 +231,8 @@ TFindReplaceForm::TFindReplaceForm(TFindReplace& search, QWidget* parent)
 
 TFindReplaceForm::~TFindReplaceForm() = default;
 
-QWidget* TFindReplaceForm::MakeFormatBar(bool replacement) {
-  auto* bar = new QWidget(panel_);
+QWidget* MakeFindFormatBar(QWidget* parent, bool replacement) {
+  auto* bar = new QWidget(parent);
   bar->setObjectName(replacement ? QStringLiteral("ReplaceFormatBar")
                                  : QStringLiteral("FindFormatBar"));
   static constexpr std::array<const char*, 4> kCaptions = {"F", "P", "S", "L"};
@@ -244,7 +242,7 @@ QWidget* TFindReplaceForm::MakeFormatBar(bool replacement) {
     pressed->setObjectName(QStringLiteral("FormatCmd%1").arg(command));
     pressed->setText(QString::fromUtf8(kCaptions[k]));
     pressed->setGeometry(static_cast<int>(k) * FindScale(26), 0, FindScale(24), FindScale(22));
-    connect(pressed, &QToolButton::clicked, this, [command] {
+    QObject::connect(pressed, &QToolButton::clicked, bar, [command] {
       if (IsCommandEnabled(command)) ExecuteCommand(command);
     });
   }
@@ -252,8 +250,21 @@ QWidget* TFindReplaceForm::MakeFormatBar(bool replacement) {
   return bar;
 }
 
+void ShowFindFormatBarHints(QWidget& bar, const TFindReplace& search, bool replacement) {
+  const std::vector<std::string> hints = FindFormatBarHints(search, replacement);
+  for (std::size_t k = 0; k < kFormatBarCommands.size(); ++k) {
+    const std::int32_t command = kFormatBarCommands[k] + (replacement ? 1 : 0);
+    if (auto* b = bar.findChild<QToolButton*>(QStringLiteral("FormatCmd%1").arg(command)))
+      b->setToolTip(FindQ(hints[k]));
+  }
+}
+
 std::vector<std::string> TFindReplaceForm::FormatBarHints(bool replacement) const {
-  const TFindFormat& format = replacement ? search_.replaceFormat : search_.findFormat;
+  return FindFormatBarHints(search_, replacement);
+}
+
+std::vector<std::string> FindFormatBarHints(const TFindReplace& search, bool replacement) {
+  const TFindFormat& format = replacement ? search.replaceFormat : search.findFormat;
   TFindFormat font;
   ClearFindFormat(font);
   font.font = format.font;
@@ -279,21 +290,25 @@ std::vector<std::string> TFindReplaceForm::FormatBarHints(bool replacement) cons
 }
 
 QMenu* TFindReplaceForm::BuildSymbolMenu(bool replacement) {
-  QComboBox* box = replacement ? replaceBox_ : findBox_;
-  auto* menu = new QMenu(this);
+  return BuildFindSymbolMenu(this, replacement ? *replaceBox_ : *findBox_, replacement);
+}
+
+QMenu* BuildFindSymbolMenu(QWidget* owner, QComboBox& target, bool replacement) {
+  QComboBox* box = &target;
+  auto* menu = new QMenu(owner);
   menu->setObjectName(QStringLiteral("SymbolMenu"));
   for (const char16_t letter : SpecialCodeLetters(replacement)) {
     const auto caption = std::find_if(kSymbolCaptions.begin(), kSymbolCaptions.end(),
                                       [letter](const TSymbolCaption& c) { return c.letter == letter; });
     if (caption == kSymbolCaptions.end()) continue;
     QAction* action = menu->addAction(QString::fromUtf8(caption->caption));
-    connect(action, &QAction::triggered, this, [box, letter] {
+    QObject::connect(action, &QAction::triggered, box, [box, letter] {
       box->lineEdit()->insert(QString(QChar(u'^')) + QChar(letter));
     });
   }
   menu->addSeparator();
   QAction* symbols = menu->addAction(QStringLiteral("Symbols && Characters..."));
-  connect(symbols, &QAction::triggered, this, [box] {
+  QObject::connect(symbols, &QAction::triggered, box, [box] {
     TProgramFindWindow& program = ProgramFindWindow();
     const char16_t chosen =
         ShowSymbolDialog(program.lastSymbolFont, program.lastSymbol, {}, TSymbolPickMode::kCharacterAndFont);
@@ -378,16 +393,8 @@ void TFindReplaceForm::ArrangeControls(bool resize) {
     row->setVisible(replacing);
   replaceFormatBox_->setVisible(replacing && more != 0);
   replaceBar_->setVisible(replacing && more != 0 && replaceFormatBox_->isChecked());
-  const std::vector<std::string> findHints = FormatBarHints(false);
-  const std::vector<std::string> replaceHints = FormatBarHints(true);
-  for (std::size_t k = 0; k < kFormatBarCommands.size(); ++k) {
-    const std::int32_t command = kFormatBarCommands[k];
-    if (auto* b = findBar_->findChild<QToolButton*>(QStringLiteral("FormatCmd%1").arg(command)))
-      b->setToolTip(FindQ(findHints[k]));
-    if (auto* b = replaceBar_->findChild<QToolButton*>(
-            QStringLiteral("FormatCmd%1").arg(command + 1)))
-      b->setToolTip(FindQ(replaceHints[k]));
-  }
+  ShowFindFormatBarHints(*findBar_, search_, false);
+  ShowFindFormatBarHints(*replaceBar_, search_, true);
 
   const int buttonWidth = FindScale(96);
   const int left = FindScale(kDesignWidth - 20) - 2 * buttonWidth - FindScale(10);
@@ -401,7 +408,7 @@ void TFindReplaceForm::ArrangeControls(bool resize) {
   replace_->setVisible(replacing);
   replaceAll_->setVisible(replacing);
   moreLess_->setText(more != 0 ? QStringLiteral("Less") : QStringLiteral("More"));
-  moreLess_->setIcon(Chevrons(more != 0, palette().color(QPalette::ButtonText)));
+  moreLess_->setIcon(MoreLessChevrons(more != 0, palette().color(QPalette::ButtonText)));
   options_->setGeometry(left, FindScale(88), 2 * buttonWidth + FindScale(4), FindScale(88));
   options_->setVisible(more != 0);
 

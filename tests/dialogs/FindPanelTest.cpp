@@ -3,17 +3,25 @@
 // matches is not listed or selected, and the panel's pictures.
 #include "dialogs/FindPanel.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "core/settings/ConfigMan.h"
 #include "core/text/Unicode.h"
 #include "dialogs/DialogPictures.h"
+#include "dialogs/FindReplaceDialog.h"
+#include "editing/EditingTestSupport.h"
 #include "formats/rtf/RtfWriterTestSupport.h"
 #include "language/FindPanelSearch.h"
 #include "language/SearchCommands.h"
@@ -22,6 +30,8 @@
 #include "support/ScriptedUserInterface.h"
 #include "support/TestServices.h"
 #include "ui/controls/HyperBox.h"
+#include "ui/commands/FindCommands.h"
+#include "ui/commands/SavedSearches.h"
 #include "ui/controls/HyperMarkup.h"
 #include "ui/windows/DocumentWindow.h"
 
@@ -126,6 +136,130 @@ TEST_F(FindPanelTest, AnInvalidPatternIsToldInTheList) {
   Type(u"");
   panel_->UpdateFromDoc();
   EXPECT_EQ(List(), u"Please specify text to find.");
+}
+
+// The captions of a menu's shown items, "-" for a separator.
+std::vector<std::string> Shown(QMenu& menu) {
+  Q_EMIT menu.aboutToShow();
+  std::vector<std::string> captions;
+  for (QAction* action : menu.actions()) {
+    if (action->isVisible()) captions.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+  }
+  return captions;
+}
+
+QAction& FirstShown(QMenu& menu) {
+  for (QAction* action : menu.actions()) {
+    if (action->isVisible()) return *action;
+  }
+  throw std::runtime_error("an empty menu");
+}
+
+QMenu& Submenu(QMenu& menu, const QString& title) {
+  for (QAction* action : menu.actions()) {
+    if (action->menu() && action->text() == title) return *action->menu();
+  }
+  throw std::runtime_error("no submenu " + title.toStdString());
+}
+
+TEST_F(FindPanelTest, TheOptionsMenuAppliesSavedSearchesAndRunsBatches) {
+  TSavedSearch cats;
+  cats.name = u"Cats & dogs";
+  cats.findText = u"cat";
+  cats.replaceText = u"dog";
+  cats.replace = true;
+  cats.options = kSavedWholeWords;
+  TSavedSearch wolves;
+  wolves.name = u"Wolves";
+  wolves.findText = u"dog";
+  wolves.replaceText = u"wolf";
+  wolves.replace = true;
+  GetConfigMan().Options().general.savedSearches = SavedSearchesToRtf({cats, wolves});
+  SetBatchLines({u"Pets|Cats & dogs|Wolves"});
+  TDoc& doc = Open("A cat, a catalogue.\\par");
+  QMenu& menu = panel_->OptionsMenu();
+  QMenu& saved = Submenu(menu, QStringLiteral("&Saved Searches"));
+  EXPECT_EQ(Shown(saved), (std::vector<std::string>{"Cats && dogs", "Wolves", "-",
+                                                    "&Save Current Search...",
+                                                    "&Edit Saved Searches..."}));
+  EXPECT_EQ(Shown(saved).size(), 5u) << "opening again lists each search once";
+
+  FirstShown(saved).trigger();
+  TFindReplace& search = ProgramFindReplace();
+  EXPECT_EQ(search.findWhat, u"cat");
+  EXPECT_TRUE(search.options.wholeWords);
+  EXPECT_TRUE(search.moreShown) << "saved with Replace with";
+  EXPECT_EQ(panel_->FindBox().currentText(), QStringLiteral("cat"));
+  EXPECT_EQ(panel_->ReplaceBox().currentText(), QStringLiteral("dog"));
+  EXPECT_TRUE(panel_->ReplaceBox().isVisible());
+
+  QMenu& batches = Submenu(menu, QStringLiteral("&Batch Find && Replace"));
+  ASSERT_EQ(Shown(batches).front(), "Pets");
+  FirstShown(batches).trigger();
+  EXPECT_EQ(test::PlainText(doc, 0), "A wolf, a catalogue.");
+  EXPECT_EQ(ui->asked.back().text, "Search complete. Replaced 2 occurrence(s).");
+  EXPECT_EQ(search.findWhat, u"cat") << "the search before the batch comes back";
+}
+
+TEST_F(FindPanelTest, TheMenuCommandsChangeTheSharedSearch) {
+  Open("Text\\par");
+  InstallFindPanel();
+  TFindReplace& search = ProgramFindReplace();
+  search.findHistory = {u"old"};
+  const struct {
+    std::int32_t command;
+    std::uint8_t bits;  // exact 1, whole words 2, wildcards 8
+  } steps[] = {{3671, 1}, {3670, 3}, {3672, 11}, {3671, 10}};
+  for (const auto& step : steps) {
+    ASSERT_TRUE(RunFindCommand(step.command)) << step.command;
+    EXPECT_EQ(search.OptionBits() & 11, step.bits) << step.command;
+  }
+  EXPECT_EQ(FindCheckState(3670), 0) << "whole words shows off while wildcards are on";
+  EXPECT_EQ(FindCheckState(3672), 1);
+  EXPECT_EQ(FindCheckState(3671), 0);
+
+  ASSERT_TRUE(RunFindCommand(3669));
+  EXPECT_TRUE(search.findHistory.empty());
+  const bool instead = FindPanelInsteadOfDialog();
+  ASSERT_TRUE(RunFindCommand(3675));
+  EXPECT_NE(FindPanelInsteadOfDialog(), instead);
+  EXPECT_EQ(FindCheckState(3675), instead ? 0 : 1);
+}
+
+TEST_F(FindPanelTest, TheWindowShowingLeavesThePanelUnavailable) {
+  Open("Text\\par");
+  Type(u"Text");
+  now_ += 1000;
+  panel_->UpdateFromDoc();
+  EXPECT_EQ(Label(), "Results (1):");
+  FindReplaceForm().ShowSearch();
+  FindReplaceForm().show();
+  panel_->UpdateFromDoc();
+  EXPECT_EQ(List(), u"This tool is unavailable because the \"Find/Replace\" dialog is displaying.");
+  EXPECT_EQ(Label(), "Results:");
+  EXPECT_FALSE(panel_->FindBox().isEnabled());
+  EXPECT_FALSE(panel_->SelectAllButton().isEnabled());
+  FindReplaceForm().hide();
+  panel_->UpdateFromDoc();
+  EXPECT_TRUE(panel_->FindBox().isEnabled());
+  EXPECT_EQ(Label(), "Results (1):");
+}
+
+TEST_F(FindPanelTest, MoreShowsReplaceWithAndTheFormats) {
+  Open("Text\\par");
+  ProgramFindReplace().moreShown = false;
+  panel_->UpdateFromDoc();
+  EXPECT_FALSE(panel_->ReplaceBox().isVisible());
+  panel_->ToggleMore();
+  EXPECT_TRUE(panel_->ReplaceBox().isVisible());
+  EXPECT_TRUE(panel_->FindFormatBox().isVisible());
+  panel_->ReplaceBox().setEditText(QStringLiteral("a\tb"));
+  EXPECT_EQ(ProgramFindReplace().replaceWith, u"a^tb") << "a tab is typed as its code";
+  panel_->FindFormatBox().click();
+  EXPECT_TRUE(ProgramFindReplace().findFormatChecked);
+  panel_->ToggleMore();
+  EXPECT_FALSE(panel_->ReplaceBox().isVisible());
+  EXPECT_FALSE(ProgramFindReplace().findFormatChecked) << "hidden formats search no more";
 }
 
 class FindPanelPicturesTest : public FindPanelTest {};
