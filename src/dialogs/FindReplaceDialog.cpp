@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -76,8 +78,17 @@ constexpr std::array<TSymbolCaption, 23> kSymbolCaptions = {{
     {u'c', "Clipboard Contents"},
 }};
 
+// The main window owns the window and frees it when it closes; one made
+// without a main window goes with the program state, while the application
+// that can free it still runs.
 struct TProgramFindWindow {
-  std::unique_ptr<TFindReplaceForm> window;
+  TProgramFindWindow() = default;
+  TProgramFindWindow(const TProgramFindWindow&) = delete;
+  TProgramFindWindow& operator=(const TProgramFindWindow&) = delete;
+  ~TProgramFindWindow() {
+    if (window && !window->parent() && QCoreApplication::instance()) delete window.data();
+  }
+  QPointer<TFindReplaceForm> window;
   // The character last chosen through the symbol dialog, and its font.
   char16_t lastSymbol = 0x20;
   std::u16string lastSymbolFont;
@@ -625,14 +636,14 @@ void TFindReplaceForm::hideEvent(QHideEvent* event) {
   CommandContext().RequestUiUpdate();
 }
 
-TFindReplaceForm* ExistingFindReplaceForm() { return ProgramFindWindow().window.get(); }
+TFindReplaceForm* ExistingFindReplaceForm() { return ProgramFindWindow().window.data(); }
 
 TFindReplaceForm& FindReplaceForm() {
-  std::unique_ptr<TFindReplaceForm>& window = ProgramFindWindow().window;
+  QPointer<TFindReplaceForm>& window = ProgramFindWindow().window;
   if (!window) {
     TFindReplace& search = ProgramFindReplace();
     LoadFindReplaceSettings(search);
-    window = std::make_unique<TFindReplaceForm>(search, MainWindow());
+    window = new TFindReplaceForm(search, MainWindow());
   }
   return *window;
 }

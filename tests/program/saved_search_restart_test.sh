@@ -28,16 +28,25 @@ click_at() {
   xdotool mousemove $((X + px)) $((Y + py)) click 1
   sleep 0.4
 }
+# The board comes back with the panel it showed at the end.
 show_find_panel() {
   wait_for "control board 1 shown at the left" 0 || fail "the program shows no board"
-  click_board_tab 8 Find
+  sleep 1
+  [ "$(count "find panel options at")" -gt 0 ] || click_board_tab 8 Find
   wait_for "find panel options at" 0 || fail "the find panel did not show"
   sleep 0.5
 }
+# The program ends cleanly on SIGTERM, writing its settings.
 end_program() {
   kill -TERM "$program_pid"
   for _ in $(seq 1 200); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.05; done
-  kill -0 "$program_pid" 2>/dev/null && fail "the program did not end"
+  if kill -0 "$program_pid" 2>/dev/null; then
+    fail "the program did not end"
+  else
+    wait "$program_pid"
+    status=$?
+    [ "$status" -eq 0 ] || fail "the program ended with status $status"
+  fi
 }
 
 open_copy "$source" first.rtf
