@@ -425,6 +425,10 @@ void TFindPanel::UpdateFromDoc() {
   TFindPanelListing listing;
   const bool unavailable = Unavailable();
   EnableControls(!unavailable);
+  // The panel searches whole documents, whatever the window left.
+  if (!unavailable) {
+    for (TDoc* document : CommandContext().OpenDocuments()) document->Search.scopeMode = 0;
+  }
   std::u16string problem;
   const bool valid = !unavailable && Validate(problem);
   const bool waiting = !sized_ && clock_() - lastChange_ < kRebuildPause;
@@ -435,7 +439,6 @@ void TFindPanel::UpdateFromDoc() {
     listing.label = Utf8ToUtf16(UiText(kTxtResultsLabel));
     listing.text = problem;
   } else {
-    for (TDoc* document : CommandContext().OpenDocuments()) document->Search.scopeMode = 0;
     listing = BuildFindPanelListing(SearchDocs(), CommandContext().OpenDocuments(), scope_,
                                     ProgramFindReplace().moreShown, clock_());
   }
