@@ -36,19 +36,6 @@ show_find_panel() {
   wait_for "find panel options at" 0 || fail "the find panel did not show"
   sleep 0.5
 }
-# The program ends cleanly on SIGTERM, writing its settings.
-end_program() {
-  kill -TERM "$program_pid"
-  for _ in $(seq 1 200); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.05; done
-  if kill -0 "$program_pid" 2>/dev/null; then
-    fail "the program did not end"
-  else
-    wait "$program_pid"
-    status=$?
-    [ "$status" -eq 0 ] || fail "the program ended with status $status"
-  fi
-}
-
 open_copy "$source" first.rtf
 show_find_panel
 click_at "find panel find box at"
@@ -68,7 +55,7 @@ if [ -n "$box" ]; then
 else
   fail "Save Current Search... asked for no name"
 fi
-end_program
+end_cleanly
 grep -qF "$name" "$settings" 2>/dev/null || fail "the settings written at the end hold no saved search named $name"
 
 mv "$work/log" "$work/first.log"
@@ -86,7 +73,7 @@ wait_for "find panel applied saved search $name" 0 || fail "choosing the saved s
 wait_for "find panel link 1000 0 at" 0 || fail "the applied search listed no matches"
 sleep 0.5
 shot saved-search-applied
-end_program
+end_cleanly
 
 if [ "$failures" -eq 0 ]; then
   echo "all saved search checks passed"
