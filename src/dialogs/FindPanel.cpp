@@ -31,8 +31,11 @@
 #include "layout/SelectionState.h"
 #include "layout/StoryRanges.h"
 #include "layout/ViewGeometry.h"
+#include "editing/FragmentHighlight.h"
+#include "ui/commands/ViewCommands.h"
 #include "resources/UiTexts.h"
 #include "ui/commands/CommandContext.h"
+#include "ui/commands/CommandEnabling.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/DocumentBarCommands.h"
 #include "ui/commands/SavedSearches.h"
@@ -55,6 +58,7 @@ constexpr int kPanelMargin = 6;
 constexpr std::int64_t kRebuildPause = 1000;
 constexpr auto kSliceTime = std::chrono::milliseconds(100);
 constexpr std::int32_t kEditHeaderFooterCommand = 7200;
+constexpr std::int32_t kFindNextCommand = 3645;
 
 std::int64_t SteadyMilliseconds() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -186,10 +190,18 @@ TFindPanel::TFindPanel(QWidget* host)
       Changed();
     });
   }
-  connect(clear_, &QToolButton::clicked, this, [this] {
-    findBox_->setEditText(QString());
-    findBox_->setFocus();
+  connect(clear_, &QToolButton::clicked, this, [this] { ClearSearch(); });
+  connect(findBox_->lineEdit(), &QLineEdit::returnPressed, this, [] {
+    if (IsCommandEnabled(kFindNextCommand)) {
+      ProgramFindReplace().options.backward = false;
+      ExecuteCommand(kFindNextCommand);
+    }
   });
+  connect(replaceBox_->lineEdit(), &QLineEdit::returnPressed, this, [] {
+    TFindReplace& search = ProgramFindReplace();
+    search.AddToHistory(search.replaceHistory, search.replaceWith);
+  });
+  results_->onHotChange = [this] { Hovered(); };
   connect(selectAll_, &QPushButton::clicked, this, [this] { SelectAll(); });
   connect(replaceAll_, &QPushButton::clicked, this, [this] { ReplaceAll(); });
   results_->onLinkClick = [this](const THyperBoxHLink& link, QPoint, bool) {
@@ -326,6 +338,52 @@ void TFindPanel::FindWhatEdited(const QString& text) {
 void TFindPanel::ReplaceWithEdited(const QString& text) {
   ProgramFindReplace().replaceWith = WithTabCodes(text);
   Changed();
+}
+
+void TFindPanel::ClearSearch() {
+  TFindReplace& search = ProgramFindReplace();
+  search.findFormatChecked = false;
+  search.replaceFormatChecked = false;
+  ClearFindFormat(search.findFormat);
+  ClearFindFormat(search.replaceFormat);
+  search.findWhat.clear();
+  search.replaceWith.clear();
+  if (TFindReplaceForm* form = ExistingFindReplaceForm()) {
+    form->ShowSearch();
+    form->ArrangeControls(false);
+  }
+  InvalidateAllResults();
+  Changed();
+  UpdateFromDoc();
+  findBox_->setFocus();
+}
+
+// While the pointer rests on a match, its document shows it (with hover
+// previews on); elsewhere the preview ends.
+void TFindPanel::Hovered() {
+  const THyperBoxHLink* link = results_->HotLink();
+  const bool previews = (static_cast<std::uint32_t>(GetConfigMan().Options().view.flags) &
+                         kViewHoverPreviews) != 0;
+  TDoc* document = nullptr;
+  if (previews && link && link->id >= kFindLinkMatch && link->id < kFindLinkReplace)
+    document = OpenDocument(link->id - kFindLinkMatch);
+  if (!document || !document->FindPanel.Complete() || link->subId < 0 ||
+      link->subId >= document->FindPanel.Count()) {
+    EndPreview();
+    return;
+  }
+  if (previewed_ && previewed_ != document) EndPreview();
+  const TDocRange range = document->FindPanel.matches.Range(link->subId);
+  ShowFragment(*document, nullptr, &range, false);
+  previewed_ = document;
+}
+
+void TFindPanel::EndPreview() {
+  TDoc* document = previewed_;
+  previewed_ = nullptr;
+  const std::vector<TDoc*> open = CommandContext().OpenDocuments();
+  if (!document || std::find(open.begin(), open.end(), document) == open.end()) return;
+  if (ViewOf(*document).FragmentShow.state != 0) EndShowFragment(*document);
 }
 
 void TFindPanel::ToggleMore() {
@@ -587,6 +645,7 @@ void TFindPanel::ClickLink(std::int32_t id, std::int32_t subId) {
     return;
   }
   const bool replace = id >= kFindLinkReplace;
+  EndPreview();
   TDoc* document = OpenDocument(id - (replace ? kFindLinkReplace : kFindLinkMatch));
   if (!document || !document->FindPanel.Complete()) return;
   TFindReplace& search = ProgramFindReplace();

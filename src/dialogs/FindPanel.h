@@ -21,6 +21,7 @@ class QToolButton;
 
 namespace qm {
 
+class TDoc;
 class TFindReplace;
 class THyperBox;
 
@@ -78,6 +79,9 @@ class TFindPanel final : public TSidePanel {
   void FillBoxes();
   void FillGeneratedItems(QMenu& submenu);
   void EnableControls(bool enabled);
+  void ClearSearch();
+  void Hovered();
+  void EndPreview();
   bool Validate(std::u16string& problem);
   void Changed();
   void LogShown();
@@ -98,6 +102,8 @@ class TFindPanel final : public TSidePanel {
   QLabel* resultsLabel_;
   QToolButton* clear_;
   QMenu* menu_ = nullptr;
+  // The document showing a match while the pointer rests on it.
+  TDoc* previewed_ = nullptr;
   THyperBox* results_;
   QPushButton* selectAll_;
   QPushButton* replaceAll_;

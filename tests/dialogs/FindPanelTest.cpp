@@ -8,7 +8,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -26,12 +29,14 @@
 #include "language/FindPanelSearch.h"
 #include "language/SearchCommands.h"
 #include "layout/SelectionState.h"
+#include "layout/ViewGeometry.h"
 #include "support/ScriptedCommandContext.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestServices.h"
 #include "ui/controls/HyperBox.h"
 #include "ui/commands/FindCommands.h"
 #include "ui/commands/SavedSearches.h"
+#include "ui/commands/ViewCommands.h"
 #include "ui/controls/HyperMarkup.h"
 #include "ui/windows/DocumentWindow.h"
 
@@ -260,6 +265,47 @@ TEST_F(FindPanelTest, MoreShowsReplaceWithAndTheFormats) {
   panel_->ToggleMore();
   EXPECT_FALSE(panel_->ReplaceBox().isVisible());
   EXPECT_FALSE(ProgramFindReplace().findFormatChecked) << "hidden formats search no more";
+}
+
+// Where the match link first shows in the list.
+QPoint LinkPoint(THyperBox& list, std::int32_t id, std::int32_t subId) {
+  for (int y = 0; y < list.height(); y += 2) {
+    for (int x = 0; x < list.width(); x += 2) {
+      const THyperBoxHLink* link = list.LinkAtPoint(QPoint(x, y));
+      if (link && link->id == id && link->subId == subId) return {x, y};
+    }
+  }
+  throw std::runtime_error("the link is not shown");
+}
+
+void MoveTo(QWidget& widget, QPoint at) {
+  QMouseEvent move(QEvent::MouseMove, at, widget.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QCoreApplication::sendEvent(&widget, &move);
+}
+
+TEST_F(FindPanelTest, AMatchUnderThePointerShowsInTheDocumentWithHoverPreviews) {
+  TDoc& doc = Open("One cat.\\par Two cats.\\par");
+  GetConfigMan().Options().view.flags |= kViewHoverPreviews;
+  Type(u"cat");
+  now_ += 1000;
+  panel_->UpdateFromDoc();
+  MoveTo(panel_->Results(), LinkPoint(panel_->Results(), kFindLinkMatch, 1));
+  const TFragmentShow& show = ViewOf(doc).FragmentShow;
+  EXPECT_NE(show.state, 0) << "the second match shows";
+  ASSERT_EQ(show.shown.Count(), 1);
+  EXPECT_EQ(At(show.shown.Range(0).start), "1:4");
+  const TDocPos caret = doc.Caret;
+  MoveTo(panel_->Results(), QPoint(panel_->Results().width() - 3, panel_->Results().height() - 3));
+  EXPECT_EQ(show.state, 0) << "off the links the preview ends";
+  EXPECT_EQ(At(doc.Caret), At(caret));
+
+  // The clear button drops the search with its formats.
+  ProgramFindReplace().findFormatChecked = true;
+  panel_->findChild<QToolButton*>(QStringLiteral("clearSearch"))->click();
+  EXPECT_EQ(ProgramFindReplace().findWhat, u"");
+  EXPECT_FALSE(ProgramFindReplace().findFormatChecked);
+  EXPECT_EQ(List(), u"Please specify text to find.");
 }
 
 class FindPanelPicturesTest : public FindPanelTest {};
