@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 
@@ -563,6 +564,19 @@ void TFindPanel::FillGeneratedItems(QMenu& submenu) {
     for (const TSavedSearch& search : SavedSearches())
       items.emplace_back(QString::fromStdU16String(search.name), search.name);
   }
+  // The names that fit in three quarters of the screen; the rest are
+  // chosen through the saved-search dialog.
+  bool other = false;
+  if (!batches) {
+    const QScreen* shown = screen();
+    const int itemHeight = std::max(1, submenu.fontMetrics().height() + 6);
+    const auto fit = static_cast<std::size_t>(
+        std::max(1, (shown ? shown->availableGeometry().height() : 600) * 3 / 4 / itemHeight));
+    if (items.size() > fit) {
+      items.resize(fit);
+      other = true;
+    }
+  }
   if (lcFindPanel().isDebugEnabled()) {
     QStringList names;
     for (const auto& item : items) names.push_back(item.first);
@@ -571,6 +585,16 @@ void TFindPanel::FillGeneratedItems(QMenu& submenu) {
   }
   const QList<QAction*> actions = submenu.actions();
   QAction* before = actions.value(actions.indexOf(placeholder) + 1);
+  if (other) {
+    auto* more = new QAction(QStringLiteral("O&ther..."), &submenu);
+    more->setProperty(kGenerated, true);
+    connect(more, &QAction::triggered, this, [this] {
+      int index = -1;
+      if (!EditSavedSearches(kChooseSavedSearchMode, index)) return;
+      UseSavedSearch(SavedSearches()[static_cast<std::size_t>(index)].name);
+    });
+    submenu.insertAction(before, more);
+  }
   for (const auto& [caption, value] : items) {
     QString text = caption;
     auto* item = new QAction(text.replace(QLatin1Char('&'), QStringLiteral("&&")), &submenu);

@@ -206,6 +206,24 @@ TEST_F(FindPanelTest, TheOptionsMenuAppliesSavedSearchesAndRunsBatches) {
   EXPECT_EQ(search.findWhat, u"cat") << "the search before the batch comes back";
 }
 
+TEST_F(FindPanelTest, SavedSearchesBeyondTheScreenAreLeftToOther) {
+  TSavedSearchList many;
+  for (int k = 0; k < 300; ++k) {
+    TSavedSearch search;
+    search.name = Utf8ToUtf16("search " + std::to_string(1000 + k));
+    search.findText = u"x";
+    many.push_back(search);
+  }
+  GetConfigMan().Options().general.savedSearches = SavedSearchesToRtf(many);
+  Open("Text\\par");
+  const std::vector<std::string> shown =
+      Shown(Submenu(panel_->OptionsMenu(), QStringLiteral("&Saved Searches")));
+  ASSERT_GT(shown.size(), 5u);
+  EXPECT_LT(shown.size(), 300u);
+  EXPECT_EQ(shown[0], "O&ther...");
+  EXPECT_EQ(shown[1], "search 1000");
+}
+
 TEST_F(FindPanelTest, TheMenuCommandsChangeTheSharedSearch) {
   Open("Text\\par");
   InstallFindPanel();
