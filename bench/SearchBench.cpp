@@ -1,9 +1,11 @@
 // Searching the long document of the shared benchmark documents: matches
-// per second for a word, a whole word and a wildcard pattern, and Replace
-// All of a whole word, beside std::regex and grep on the same text in the
-// same run.
+// per second for a word, a whole word and a wildcard pattern, Replace All of
+// a whole word, and the find panel's collection of every match with its
+// context in idle-time slices (the whole and the longest slice), beside
+// std::regex and grep on the same text in the same run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include "document/Paragraph.h"
 #include "formats/rtf/RtfReader.h"
 #include "language/DocumentSearchText.h"
+#include "language/FindPanelSearch.h"
 #include "language/SearchCommands.h"
 #include "language/SearchMatcher.h"
 
@@ -150,6 +153,41 @@ void BM_ReplaceAllWholeWord(benchmark::State& state) {
   state.SetLabel(GrepFigure("\\bthe\\b"));
 }
 
+// The find panel's collection of the whole word "the": slices of 100 ms as
+// the idle handler runs them, until every match and its context line is
+// kept; the longest slice is what typing could wait for.
+void BM_FindPanelCollection(benchmark::State& state) {
+  if (LongRtf().empty()) {
+    state.SkipWithError("long.rtf not found: set QUILMERE_SHARED_DIR");
+    return;
+  }
+  TDoc& document = LongDocumentToSearch();
+  TSearchOptions options;
+  options.wholeWords = true;
+  TFindPattern pattern;
+  CompileFindPattern(u"the", {false, true, false}, pattern);
+  double longest = 0;
+  std::int64_t slices = 0;
+  for (auto _ : state) {
+    document.FindPanel.Invalidate();
+    bool more = true;
+    while (more) {
+      const auto start = std::chrono::steady_clock::now();
+      more = CollectPanelMatchesStep(document, pattern, options,
+                                     start + std::chrono::milliseconds(100));
+      longest = std::max(longest, std::chrono::duration<double, std::milli>(
+                                      std::chrono::steady_clock::now() - start)
+                                      .count());
+      ++slices;
+    }
+  }
+  state.counters["matches"] = document.FindPanel.Count();
+  state.counters["longest_slice_ms"] = longest;
+  state.counters["slices"] =
+      benchmark::Counter(static_cast<double>(slices), benchmark::Counter::kAvgIterations);
+  state.SetLabel(GrepFigure("\\bthe\\b"));
+}
+
 BENCHMARK(BM_SearchWord)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchWordStdRegex)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchWholeWord)->Unit(benchmark::kMillisecond);
@@ -157,6 +195,7 @@ BENCHMARK(BM_SearchWholeWordStdRegex)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchWildcards)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchWildcardsStdRegex)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplaceAllWholeWord)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FindPanelCollection)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace qm

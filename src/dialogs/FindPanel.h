@@ -12,12 +12,16 @@
 #include "dialogs/FindPanelListing.h"
 #include "ui/windows/BoardPanels.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
+class QMenu;
 class QPushButton;
+class QToolButton;
 
 namespace qm {
 
+class TDoc;
 class TFindReplace;
 class THyperBox;
 
@@ -40,6 +44,17 @@ class TFindPanel final : public TSidePanel {
 
   // The Find what text changed: every result is dropped.
   void FindWhatEdited(const QString& text);
+  void ReplaceWithEdited(const QString& text);
+  // Shows or hides Replace with and the formats, as More/Less does.
+  void ToggleMore();
+  // The options menu, its saved searches and batches filled as it opens.
+  QMenu& OptionsMenu();
+  // A saved search chosen from the menu becomes the search; every result
+  // is dropped and the panel takes the focus.
+  void UseSavedSearch(const std::u16string& name);
+  void RunBatch(const std::u16string& line);
+  // The Find/Replace window is showing: the panel stands aside.
+  bool Unavailable() const;
   void ClickLink(std::int32_t id, std::int32_t subId);
   void SelectAll();
   void ReplaceAll();
@@ -48,6 +63,9 @@ class TFindPanel final : public TSidePanel {
   void SetClock(std::function<std::int64_t()> clock) { clock_ = std::move(clock); }
 
   QComboBox& FindBox() { return *findBox_; }
+  QComboBox& ReplaceBox() { return *replaceBox_; }
+  QComboBox& ScopeBox() { return *scopeBox_; }
+  QCheckBox& FindFormatBox() { return *findFormat_; }
   QLabel& ResultsLabel() { return *resultsLabel_; }
   THyperBox& Results() { return *results_; }
   QPushButton& SelectAllButton() { return *selectAll_; }
@@ -58,18 +76,40 @@ class TFindPanel final : public TSidePanel {
 
  private:
   void LayOut();
+  void FillBoxes();
+  void FillGeneratedItems(QMenu& submenu);
+  void EnableControls(bool enabled);
+  void ClearSearch();
+  void Hovered();
+  void EndPreview();
   bool Validate(std::u16string& problem);
   void Changed();
   void LogShown();
 
   QComboBox* scopeBox_;
+  QToolButton* options_;
   QLabel* findLabel_;
   QComboBox* findBox_;
+  QToolButton* findSymbol_;
+  QPushButton* moreLess_;
+  QCheckBox* findFormat_;
+  QWidget* findBar_;
+  QLabel* replaceLabel_;
+  QComboBox* replaceBox_;
+  QToolButton* replaceSymbol_;
+  QCheckBox* replaceFormat_;
+  QWidget* replaceBar_;
   QLabel* resultsLabel_;
+  QToolButton* clear_;
+  QMenu* menu_ = nullptr;
+  // The document showing a match while the pointer rests on it.
+  TDoc* previewed_ = nullptr;
   THyperBox* results_;
   QPushButton* selectAll_;
   QPushButton* replaceAll_;
   int scope_ = kFindScopeCurrent;
+  // The scope of each entry of the scope box.
+  std::vector<int> scopes_;
   bool filling_ = false;
   bool sized_ = false;
   std::int64_t lastChange_ = -1000000;

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -76,8 +78,17 @@ constexpr std::array<TSymbolCaption, 23> kSymbolCaptions = {{
     {u'c', "Clipboard Contents"},
 }};
 
+// The main window owns the window and frees it when it closes; one made
+// without a main window goes with the program state, while the application
+// that can free it still runs.
 struct TProgramFindWindow {
-  std::unique_ptr<TFindReplaceForm> window;
+  TProgramFindWindow() = default;
+  TProgramFindWindow(const TProgramFindWindow&) = delete;
+  TProgramFindWindow& operator=(const TProgramFindWindow&) = delete;
+  ~TProgramFindWindow() {
+    if (window && !window->parent() && QCoreApplication::instance()) delete window.data();
+  }
+  QPointer<TFindReplaceForm> window;
   // The character last chosen through the symbol dialog, and its font.
   char16_t lastSymbol = 0x20;
   std::u16string lastSymbolFont;
@@ -93,9 +104,9 @@ QString FindQ(const std::string& text) { return QString::fromStdString(text); }
 
 int FindScale(int n) { return ScaleByUIFont(n); }
 
-// The double chevron of the More/Less button, down while the lower half is
-// hidden and up while it shows.
-QIcon Chevrons(bool up, const QColor& color) {
+}  // namespace
+
+QIcon MoreLessChevrons(bool up, const QColor& color) {
   const int size = FindScale(10);
   const qreal ratio = 2;
   QPixmap pixmap(static_cast<int>(size * ratio), static_cast<int>(size * ratio));
@@ -116,8 +127,6 @@ QIcon Chevrons(bool up, const QColor& color) {
   }
   return QIcon(pixmap);
 }
-
-}  // namespace
 
 TFindReplaceForm::TFindReplaceForm(TFindReplace& search, QWidget* parent)
     : TFloatingNonModalForm(parent), search_(search) {
@@ -224,8 +233,8 @@ TFindReplaceForm::TFindReplaceForm(TFindReplace& search, QWidget* parent)
       menu->popup(symbol->mapToGlobal(QPoint(0, symbol->height())));
     });
   }
-  findBar_ = MakeFormatBar(false);
-  replaceBar_ = MakeFormatBar(true);
+  findBar_ = MakeFindFormatBar(panel_, false);
+  replaceBar_ = MakeFindFormatBar(panel_, true);
 
   ShowSearch();
   ArrangeControls(true);
@@ -233,8 +242,8 @@ TFindReplaceForm::TFindReplaceForm(TFindReplace& search, QWidget* parent)
 
 TFindReplaceForm::~TFindReplaceForm() = default;
 
-QWidget* TFindReplaceForm::MakeFormatBar(bool replacement) {
-  auto* bar = new QWidget(panel_);
+QWidget* MakeFindFormatBar(QWidget* parent, bool replacement) {
+  auto* bar = new QWidget(parent);
   bar->setObjectName(replacement ? QStringLiteral("ReplaceFormatBar")
                                  : QStringLiteral("FindFormatBar"));
   static constexpr std::array<const char*, 4> kCaptions = {"F", "P", "S", "L"};
@@ -244,7 +253,7 @@ QWidget* TFindReplaceForm::MakeFormatBar(bool replacement) {
     pressed->setObjectName(QStringLiteral("FormatCmd%1").arg(command));
     pressed->setText(QString::fromUtf8(kCaptions[k]));
     pressed->setGeometry(static_cast<int>(k) * FindScale(26), 0, FindScale(24), FindScale(22));
-    connect(pressed, &QToolButton::clicked, this, [command] {
+    QObject::connect(pressed, &QToolButton::clicked, bar, [command] {
       if (IsCommandEnabled(command)) ExecuteCommand(command);
     });
   }
@@ -252,8 +261,21 @@ QWidget* TFindReplaceForm::MakeFormatBar(bool replacement) {
   return bar;
 }
 
+void ShowFindFormatBarHints(QWidget& bar, const TFindReplace& search, bool replacement) {
+  const std::vector<std::string> hints = FindFormatBarHints(search, replacement);
+  for (std::size_t k = 0; k < kFormatBarCommands.size(); ++k) {
+    const std::int32_t command = kFormatBarCommands[k] + (replacement ? 1 : 0);
+    if (auto* b = bar.findChild<QToolButton*>(QStringLiteral("FormatCmd%1").arg(command)))
+      b->setToolTip(FindQ(hints[k]));
+  }
+}
+
 std::vector<std::string> TFindReplaceForm::FormatBarHints(bool replacement) const {
-  const TFindFormat& format = replacement ? search_.replaceFormat : search_.findFormat;
+  return FindFormatBarHints(search_, replacement);
+}
+
+std::vector<std::string> FindFormatBarHints(const TFindReplace& search, bool replacement) {
+  const TFindFormat& format = replacement ? search.replaceFormat : search.findFormat;
   TFindFormat font;
   ClearFindFormat(font);
   font.font = format.font;
@@ -279,21 +301,25 @@ std::vector<std::string> TFindReplaceForm::FormatBarHints(bool replacement) cons
 }
 
 QMenu* TFindReplaceForm::BuildSymbolMenu(bool replacement) {
-  QComboBox* box = replacement ? replaceBox_ : findBox_;
-  auto* menu = new QMenu(this);
+  return BuildFindSymbolMenu(this, replacement ? *replaceBox_ : *findBox_, replacement);
+}
+
+QMenu* BuildFindSymbolMenu(QWidget* owner, QComboBox& target, bool replacement) {
+  QComboBox* box = &target;
+  auto* menu = new QMenu(owner);
   menu->setObjectName(QStringLiteral("SymbolMenu"));
   for (const char16_t letter : SpecialCodeLetters(replacement)) {
     const auto caption = std::find_if(kSymbolCaptions.begin(), kSymbolCaptions.end(),
                                       [letter](const TSymbolCaption& c) { return c.letter == letter; });
     if (caption == kSymbolCaptions.end()) continue;
     QAction* action = menu->addAction(QString::fromUtf8(caption->caption));
-    connect(action, &QAction::triggered, this, [box, letter] {
+    QObject::connect(action, &QAction::triggered, box, [box, letter] {
       box->lineEdit()->insert(QString(QChar(u'^')) + QChar(letter));
     });
   }
   menu->addSeparator();
   QAction* symbols = menu->addAction(QStringLiteral("Symbols && Characters..."));
-  connect(symbols, &QAction::triggered, this, [box] {
+  QObject::connect(symbols, &QAction::triggered, box, [box] {
     TProgramFindWindow& program = ProgramFindWindow();
     const char16_t chosen =
         ShowSymbolDialog(program.lastSymbolFont, program.lastSymbol, {}, TSymbolPickMode::kCharacterAndFont);
@@ -378,16 +404,8 @@ void TFindReplaceForm::ArrangeControls(bool resize) {
     row->setVisible(replacing);
   replaceFormatBox_->setVisible(replacing && more != 0);
   replaceBar_->setVisible(replacing && more != 0 && replaceFormatBox_->isChecked());
-  const std::vector<std::string> findHints = FormatBarHints(false);
-  const std::vector<std::string> replaceHints = FormatBarHints(true);
-  for (std::size_t k = 0; k < kFormatBarCommands.size(); ++k) {
-    const std::int32_t command = kFormatBarCommands[k];
-    if (auto* b = findBar_->findChild<QToolButton*>(QStringLiteral("FormatCmd%1").arg(command)))
-      b->setToolTip(FindQ(findHints[k]));
-    if (auto* b = replaceBar_->findChild<QToolButton*>(
-            QStringLiteral("FormatCmd%1").arg(command + 1)))
-      b->setToolTip(FindQ(replaceHints[k]));
-  }
+  ShowFindFormatBarHints(*findBar_, search_, false);
+  ShowFindFormatBarHints(*replaceBar_, search_, true);
 
   const int buttonWidth = FindScale(96);
   const int left = FindScale(kDesignWidth - 20) - 2 * buttonWidth - FindScale(10);
@@ -401,7 +419,7 @@ void TFindReplaceForm::ArrangeControls(bool resize) {
   replace_->setVisible(replacing);
   replaceAll_->setVisible(replacing);
   moreLess_->setText(more != 0 ? QStringLiteral("Less") : QStringLiteral("More"));
-  moreLess_->setIcon(Chevrons(more != 0, palette().color(QPalette::ButtonText)));
+  moreLess_->setIcon(MoreLessChevrons(more != 0, palette().color(QPalette::ButtonText)));
   options_->setGeometry(left, FindScale(88), 2 * buttonWidth + FindScale(4), FindScale(88));
   options_->setVisible(more != 0);
 
@@ -618,14 +636,14 @@ void TFindReplaceForm::hideEvent(QHideEvent* event) {
   CommandContext().RequestUiUpdate();
 }
 
-TFindReplaceForm* ExistingFindReplaceForm() { return ProgramFindWindow().window.get(); }
+TFindReplaceForm* ExistingFindReplaceForm() { return ProgramFindWindow().window.data(); }
 
 TFindReplaceForm& FindReplaceForm() {
-  std::unique_ptr<TFindReplaceForm>& window = ProgramFindWindow().window;
+  QPointer<TFindReplaceForm>& window = ProgramFindWindow().window;
   if (!window) {
     TFindReplace& search = ProgramFindReplace();
     LoadFindReplaceSettings(search);
-    window = std::make_unique<TFindReplaceForm>(search, MainWindow());
+    window = new TFindReplaceForm(search, MainWindow());
   }
   return *window;
 }

@@ -8,12 +8,15 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "language/SearchCommands.h"
 #include "ui/commands/FindCommands.h"
 #include "ui/dialogs/Forms.h"
 
 class QCheckBox;
+class QColor;
+class QIcon;
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -74,7 +77,6 @@ class TFindReplaceForm final : public TFloatingNonModalForm {
   void AfterCommand();
   void UpdateScopeLabel();
   TDoc* Document() const;
-  QWidget* MakeFormatBar(bool replacement);
 
   TFindReplace& search_;
   int page_ = 0;
@@ -104,6 +106,15 @@ class TFindReplaceForm final : public TFloatingNonModalForm {
   QComboBox* direction_ = nullptr;
   QLabel* scope_ = nullptr;
 };
+
+// The pieces the find panel shares with the window: the four format buttons
+// of the search's (false) or the replacement's format, their hints, the
+// special-symbol menu that types into a box, and the More/Less chevrons.
+QWidget* MakeFindFormatBar(QWidget* parent, bool replacement);
+std::vector<std::string> FindFormatBarHints(const TFindReplace& search, bool replacement);
+void ShowFindFormatBarHints(QWidget& bar, const TFindReplace& search, bool replacement);
+QMenu* BuildFindSymbolMenu(QWidget* owner, QComboBox& target, bool replacement);
+QIcon MoreLessChevrons(bool up, const QColor& color);
 
 // The program's window, made on first use with the main window as owner.
 TFindReplaceForm& FindReplaceForm();

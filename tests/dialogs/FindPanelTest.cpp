@@ -3,25 +3,40 @@
 // matches is not listed or selected, and the panel's pictures.
 #include "dialogs/FindPanel.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "core/settings/ConfigMan.h"
 #include "core/text/Unicode.h"
 #include "dialogs/DialogPictures.h"
+#include "dialogs/FindReplaceDialog.h"
+#include "editing/EditingTestSupport.h"
 #include "formats/rtf/RtfWriterTestSupport.h"
 #include "language/FindPanelSearch.h"
 #include "language/SearchCommands.h"
 #include "layout/SelectionState.h"
+#include "layout/ViewGeometry.h"
 #include "support/ScriptedCommandContext.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestServices.h"
 #include "ui/controls/HyperBox.h"
+#include "ui/commands/FindCommands.h"
+#include "ui/commands/SavedSearches.h"
+#include "ui/commands/ViewCommands.h"
 #include "ui/controls/HyperMarkup.h"
 #include "ui/windows/DocumentWindow.h"
 
@@ -125,6 +140,189 @@ TEST_F(FindPanelTest, AnInvalidPatternIsToldInTheList) {
   EXPECT_EQ(List().rfind(u"The \"Find what\" pattern is invalid.", 0), 0u) << Utf16ToUtf8(List());
   Type(u"");
   panel_->UpdateFromDoc();
+  EXPECT_EQ(List(), u"Please specify text to find.");
+}
+
+// The captions of a menu's shown items, "-" for a separator.
+std::vector<std::string> Shown(QMenu& menu) {
+  Q_EMIT menu.aboutToShow();
+  std::vector<std::string> captions;
+  for (QAction* action : menu.actions()) {
+    if (action->isVisible()) captions.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+  }
+  return captions;
+}
+
+QAction& FirstShown(QMenu& menu) {
+  for (QAction* action : menu.actions()) {
+    if (action->isVisible()) return *action;
+  }
+  throw std::runtime_error("an empty menu");
+}
+
+QMenu& Submenu(QMenu& menu, const QString& title) {
+  for (QAction* action : menu.actions()) {
+    if (action->menu() && action->text() == title) return *action->menu();
+  }
+  throw std::runtime_error("no submenu " + title.toStdString());
+}
+
+TEST_F(FindPanelTest, TheOptionsMenuAppliesSavedSearchesAndRunsBatches) {
+  TSavedSearch cats;
+  cats.name = u"Cats & dogs";
+  cats.findText = u"cat";
+  cats.replaceText = u"dog";
+  cats.replace = true;
+  cats.options = kSavedWholeWords;
+  TSavedSearch wolves;
+  wolves.name = u"Wolves";
+  wolves.findText = u"dog";
+  wolves.replaceText = u"wolf";
+  wolves.replace = true;
+  GetConfigMan().Options().general.savedSearches = SavedSearchesToRtf({cats, wolves});
+  SetBatchLines({u"Pets|Cats & dogs|Wolves"});
+  TDoc& doc = Open("A cat, a catalogue.\\par");
+  QMenu& menu = panel_->OptionsMenu();
+  QMenu& saved = Submenu(menu, QStringLiteral("&Saved Searches"));
+  EXPECT_EQ(Shown(saved), (std::vector<std::string>{"Cats && dogs", "Wolves", "-",
+                                                    "&Save Current Search...",
+                                                    "&Edit Saved Searches..."}));
+  EXPECT_EQ(Shown(saved).size(), 5u) << "opening again lists each search once";
+
+  FirstShown(saved).trigger();
+  TFindReplace& search = ProgramFindReplace();
+  EXPECT_EQ(search.findWhat, u"cat");
+  EXPECT_TRUE(search.options.wholeWords);
+  EXPECT_TRUE(search.moreShown) << "saved with Replace with";
+  EXPECT_EQ(panel_->FindBox().currentText(), QStringLiteral("cat"));
+  EXPECT_EQ(panel_->ReplaceBox().currentText(), QStringLiteral("dog"));
+  EXPECT_TRUE(panel_->ReplaceBox().isVisible());
+
+  QMenu& batches = Submenu(menu, QStringLiteral("&Batch Find && Replace"));
+  ASSERT_EQ(Shown(batches).front(), "Pets");
+  FirstShown(batches).trigger();
+  EXPECT_EQ(test::PlainText(doc, 0), "A wolf, a catalogue.");
+  EXPECT_EQ(ui->asked.back().text, "Search complete. Replaced 2 occurrence(s).");
+  EXPECT_EQ(search.findWhat, u"cat") << "the search before the batch comes back";
+}
+
+TEST_F(FindPanelTest, SavedSearchesBeyondTheScreenAreLeftToOther) {
+  TSavedSearchList many;
+  for (int k = 0; k < 300; ++k) {
+    TSavedSearch search;
+    search.name = Utf8ToUtf16("search " + std::to_string(1000 + k));
+    search.findText = u"x";
+    many.push_back(search);
+  }
+  GetConfigMan().Options().general.savedSearches = SavedSearchesToRtf(many);
+  Open("Text\\par");
+  const std::vector<std::string> shown =
+      Shown(Submenu(panel_->OptionsMenu(), QStringLiteral("&Saved Searches")));
+  ASSERT_GT(shown.size(), 5u);
+  EXPECT_LT(shown.size(), 300u);
+  EXPECT_EQ(shown[0], "O&ther...");
+  EXPECT_EQ(shown[1], "search 1000");
+}
+
+TEST_F(FindPanelTest, TheMenuCommandsChangeTheSharedSearch) {
+  Open("Text\\par");
+  InstallFindPanel();
+  TFindReplace& search = ProgramFindReplace();
+  search.findHistory = {u"old"};
+  const struct {
+    std::int32_t command;
+    std::uint8_t bits;  // exact 1, whole words 2, wildcards 8
+  } steps[] = {{3671, 1}, {3670, 3}, {3672, 11}, {3671, 10}};
+  for (const auto& step : steps) {
+    ASSERT_TRUE(RunFindCommand(step.command)) << step.command;
+    EXPECT_EQ(search.OptionBits() & 11, step.bits) << step.command;
+  }
+  EXPECT_EQ(FindCheckState(3670), 0) << "whole words shows off while wildcards are on";
+  EXPECT_EQ(FindCheckState(3672), 1);
+  EXPECT_EQ(FindCheckState(3671), 0);
+
+  ASSERT_TRUE(RunFindCommand(3669));
+  EXPECT_TRUE(search.findHistory.empty());
+  const bool instead = FindPanelInsteadOfDialog();
+  ASSERT_TRUE(RunFindCommand(3675));
+  EXPECT_NE(FindPanelInsteadOfDialog(), instead);
+  EXPECT_EQ(FindCheckState(3675), instead ? 0 : 1);
+}
+
+TEST_F(FindPanelTest, TheWindowShowingLeavesThePanelUnavailable) {
+  Open("Text\\par");
+  Type(u"Text");
+  now_ += 1000;
+  panel_->UpdateFromDoc();
+  EXPECT_EQ(Label(), "Results (1):");
+  FindReplaceForm().ShowSearch();
+  FindReplaceForm().show();
+  panel_->UpdateFromDoc();
+  EXPECT_EQ(List(), u"This tool is unavailable because the \"Find/Replace\" dialog is displaying.");
+  EXPECT_EQ(Label(), "Results:");
+  EXPECT_FALSE(panel_->FindBox().isEnabled());
+  EXPECT_FALSE(panel_->SelectAllButton().isEnabled());
+  FindReplaceForm().hide();
+  panel_->UpdateFromDoc();
+  EXPECT_TRUE(panel_->FindBox().isEnabled());
+  EXPECT_EQ(Label(), "Results (1):");
+}
+
+TEST_F(FindPanelTest, MoreShowsReplaceWithAndTheFormats) {
+  Open("Text\\par");
+  ProgramFindReplace().moreShown = false;
+  panel_->UpdateFromDoc();
+  EXPECT_FALSE(panel_->ReplaceBox().isVisible());
+  panel_->ToggleMore();
+  EXPECT_TRUE(panel_->ReplaceBox().isVisible());
+  EXPECT_TRUE(panel_->FindFormatBox().isVisible());
+  panel_->ReplaceBox().setEditText(QStringLiteral("a\tb"));
+  EXPECT_EQ(ProgramFindReplace().replaceWith, u"a^tb") << "a tab is typed as its code";
+  panel_->FindFormatBox().click();
+  EXPECT_TRUE(ProgramFindReplace().findFormatChecked);
+  panel_->ToggleMore();
+  EXPECT_FALSE(panel_->ReplaceBox().isVisible());
+  EXPECT_FALSE(ProgramFindReplace().findFormatChecked) << "hidden formats search no more";
+}
+
+// Where the match link first shows in the list.
+QPoint LinkPoint(THyperBox& list, std::int32_t id, std::int32_t subId) {
+  for (int y = 0; y < list.height(); y += 2) {
+    for (int x = 0; x < list.width(); x += 2) {
+      const THyperBoxHLink* link = list.LinkAtPoint(QPoint(x, y));
+      if (link && link->id == id && link->subId == subId) return {x, y};
+    }
+  }
+  throw std::runtime_error("the link is not shown");
+}
+
+void MoveTo(QWidget& widget, QPoint at) {
+  QMouseEvent move(QEvent::MouseMove, at, widget.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QCoreApplication::sendEvent(&widget, &move);
+}
+
+TEST_F(FindPanelTest, AMatchUnderThePointerShowsInTheDocumentWithHoverPreviews) {
+  TDoc& doc = Open("One cat.\\par Two cats.\\par");
+  GetConfigMan().Options().view.flags |= kViewHoverPreviews;
+  Type(u"cat");
+  now_ += 1000;
+  panel_->UpdateFromDoc();
+  MoveTo(panel_->Results(), LinkPoint(panel_->Results(), kFindLinkMatch, 1));
+  const TFragmentShow& show = ViewOf(doc).FragmentShow;
+  EXPECT_NE(show.state, 0) << "the second match shows";
+  ASSERT_EQ(show.shown.Count(), 1);
+  EXPECT_EQ(At(show.shown.Range(0).start), "1:4");
+  const TDocPos caret = doc.Caret;
+  MoveTo(panel_->Results(), QPoint(panel_->Results().width() - 3, panel_->Results().height() - 3));
+  EXPECT_EQ(show.state, 0) << "off the links the preview ends";
+  EXPECT_EQ(At(doc.Caret), At(caret));
+
+  // The clear button drops the search with its formats.
+  ProgramFindReplace().findFormatChecked = true;
+  panel_->findChild<QToolButton*>(QStringLiteral("clearSearch"))->click();
+  EXPECT_EQ(ProgramFindReplace().findWhat, u"");
+  EXPECT_FALSE(ProgramFindReplace().findFormatChecked);
   EXPECT_EQ(List(), u"Please specify text to find.");
 }
 

@@ -43,15 +43,7 @@ for round in 1 2; do
 done
 
 # The program ends cleanly on SIGTERM, the bank's window freed with it.
-kill -TERM "$program_pid"
-for _ in $(seq 1 200); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.05; done
-if kill -0 "$program_pid" 2>/dev/null; then
-  fail "the program did not end"
-else
-  wait "$program_pid"
-  status=$?
-  [ "$status" -eq 0 ] || fail "the program ended with status $status"
-fi
+end_cleanly
 bank="$(find "$HOME" -name 'Daderu Vavi.rtf' | head -1)"
 if [ -z "$bank" ]; then
   fail "no Daderu Vavi file was written at the end"

@@ -386,6 +386,20 @@ end_saving() {
   kill -0 "$program_pid" 2>/dev/null && fail "the program did not end after the answer"
 }
 
+# end_cleanly: ends the program as the desktop does (SIGTERM) and checks
+# that it ended with status 0.
+end_cleanly() {
+  kill -TERM "$program_pid"
+  for _ in $(seq 1 200); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.05; done
+  if kill -0 "$program_pid" 2>/dev/null; then
+    fail "the program did not end"
+  else
+    wait "$program_pid"
+    status=$?
+    [ "$status" -eq 0 ] || fail "the program ended with status $status"
+  fi
+}
+
 # end_not_saving: ends the program as the desktop does and answers No to a
 # question to save.
 end_not_saving() {

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "core/OptionalService.h"
+#include "ui/commands/CommandContext.h"
 
 namespace qm {
 
@@ -32,13 +34,29 @@ struct TFindTools {
   // Edits the search's (9001, 9301) or the replacement's (9002, 9302)
   // paragraph format or style.
   TOptionalService<void(TDoc& document, std::int32_t command)> editFormat;
+  // The find panel's menu commands (3669-3682); false for others. Absent
+  // until the panel installs it.
+  TOptionalService<bool(std::int32_t command)> panelCommand;
 };
 const TFindTools& FindTools();
 void SetFindTools(TFindTools tools);
 bool FindWindowInstalled();
 
-// Runs 3640, 3641 and 3645..3648 through the installed window; false for
-// other commands or without one.
+// Runs 3640, 3641 and 3645..3648 through the installed window and the find
+// panel's menu commands through the panel; false for other commands or
+// without them.
 bool RunFindCommand(std::int32_t command);
+
+// What the find commands' enabling and menu rules ask of the program's
+// search: its histories, options, current search, saved searches and
+// batches.
+TFindState ProgramFindState();
+// The check state of 3670-3672 (the search's options, Whole words off while
+// wildcards are on) and 3675 (the panel stands in for the window); none for
+// other numbers.
+std::optional<std::uint8_t> FindCheckState(std::int32_t command);
+// The Edit option that makes Ctrl+F and Ctrl+H open the find panel.
+bool FindPanelInsteadOfDialog();
+void SetFindPanelInsteadOfDialog(bool on);
 
 }  // namespace qm

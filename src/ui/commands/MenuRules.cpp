@@ -34,6 +34,8 @@
 #include "ui/commands/CommandEnabling.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/CommandRoutines.h"
+#include "ui/commands/FindCommands.h"
+#include "ui/commands/SavedSearches.h"
 #include "ui/commands/SelectionFacts.h"
 #include "ui/commands/ToolbarSets.h"
 #include "ui/commands/ViewCommands.h"
@@ -242,6 +244,8 @@ std::uint8_t SideBySideState(std::int32_t command) {
   }
 }
 
+std::uint8_t SearchOptionState(std::int32_t command) { return FindCheckState(command).value_or(0); }
+
 struct TCheckRule {
   std::int32_t first;
   std::int32_t last;
@@ -254,6 +258,8 @@ constexpr TCheckRule kCheckRules[] = {
     {700, 706, ProgramModeState},
     {875, 875, TargetState},
     {1500, 1506, ToolbarCheckState},
+    {3670, 3672, SearchOptionState},
+    {3675, 3675, SearchOptionState},
     {4230, 4242, ProgramModeState},
     {5350, 5350, TargetState},
     {6070, 6079, ToolbarCheckState},
@@ -367,7 +373,9 @@ void VisibleWithEmbeddedDocumentBar(TItemQuery& q) {
 
 void VisibleWithFindHistory(TItemQuery& q) {
   const TFindState find = CommandContext().Find();
-  q.item.visible = q.item.command == 3669 ? find.recentSearchesOrReplacements : find.savedSearches;
+  q.item.visible = q.item.command == 3669   ? find.recentSearchesOrReplacements
+                   : q.item.command == 3677 ? find.savedSearches
+                                            : !BatchLines().empty();
 }
 
 void InsertModeMark(TItemQuery& q) {
@@ -645,6 +653,7 @@ constexpr TItemRuleRow kItemRules[] = {
     {3381, 3384, PasteKindItem},
     {3669, 3669, VisibleWithFindHistory},
     {3677, 3677, VisibleWithFindHistory},
+    {3681, 3681, VisibleWithFindHistory},
     {3720, 3720, InsertModeMark},
     {3840, 3840, UndoRedoCaption},
     {3860, 3860, UndoRedoCaption},

@@ -25,6 +25,7 @@
 #include "program/OptionHooks.h"
 #include "resources/UiTexts.h"
 #include "ui/commands/SettingRtf.h"
+#include "ui/commands/StrEditDialog.h"
 
 namespace qm {
 
@@ -288,6 +289,44 @@ void ApplySavedSearch(TFindReplace& search, const TSavedSearch& saved) {
   search.replaceFormat = saved.replaceFormat;
   search.findFormatChecked = !IsFindFormatEmpty(saved.findFormat);
   search.replaceFormatChecked = !IsFindFormatEmpty(saved.replaceFormat);
+}
+
+bool SaveCurrentSearchAs(const TFindReplace& search) {
+  TSavedSearch current = CurrentSearch(search);
+  TSavedSearchList& searches = SavedSearches();
+  const auto same = std::find_if(searches.begin(), searches.end(), [&current](const TSavedSearch& s) {
+    return s.SameSearch(current);
+  });
+  if (same != searches.end() &&
+      UserInterface().MessageBox(
+          FormatUiText(kTxtCurrentSearchAlreadySavedSave, Utf16ToUtf8(same->name)),
+          TMsgKind::kConfirmation, kBtnYes | kBtnNo) != kResultYes) {
+    return false;
+  }
+  std::u16string name = current.findText;
+  const bool ok = ExecStrEditDialog(
+      UiText(kTxtSaveSearchAsTitle), name, 0, [&searches](const std::u16string& typed) {
+        const std::u16string_view trimmed = TrimBlanks(typed);
+        // The batches name their searches between bars: such a name could
+        // never be run in one.
+        const std::string refusal = SavedSearchNameRefusal(searches, trimmed, -1);
+        if (refusal == UiText(kTxtNameUsedByAnotherSavedSearch)) {
+          return UserInterface().MessageBox(UiText(kTxtNameAlreadyUsedAnotherSaved),
+                                            TMsgKind::kConfirmation,
+                                            kBtnYes | kBtnNo) == kResultYes;
+        }
+        if (refusal.empty()) return true;
+        UserInterface().MessageBox(refusal, TMsgKind::kWarning, kBtnOK);
+        return false;
+      });
+  if (!ok) return false;
+  current.name = std::u16string(TrimBlanks(name));
+  const int taken = IndexOfSavedSearch(searches, current.name);
+  if (taken >= 0) searches.erase(searches.begin() + taken);
+  searches.push_back(std::move(current));
+  SortSavedSearches(searches);
+  StoreSavedSearches();
+  return true;
 }
 
 // ---- Batches --------------------------------------------------------------------

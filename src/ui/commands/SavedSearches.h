@@ -69,6 +69,10 @@ std::string SavedSearchNameRefusal(const TSavedSearchList& searches, std::u16str
 // and format belong to a search saved with More on.
 TSavedSearch CurrentSearch(const TFindReplace& search);
 void ApplySavedSearch(TFindReplace& search, const TSavedSearch& saved);
+// Saves the search being composed under a name the user gives (proposed:
+// its find text), after asking when the same search is saved already or
+// the name is taken; stores the list. True when saved.
+bool SaveCurrentSearchAs(const TFindReplace& search);
 
 // Batches: each line is the batch's name, then "|" and a saved search's
 // name for each of its searches.

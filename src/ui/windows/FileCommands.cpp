@@ -230,8 +230,10 @@ class TDispatcherCommandContext final : public ICommandContext {
            (tool == TProgramTool::kSectionsPanel && HasBoardPanelMaker(kPanelSections)) ||
            IndexToolInstalled(tool) ||
            (tool == TProgramTool::kDocumentMap && HasBoardPanelMaker(kPanelHeadings)) ||
-           (tool == TProgramTool::kFindReplaceWindow && FindWindowInstalled());
+           (tool == TProgramTool::kFindReplaceWindow && FindWindowInstalled()) ||
+           (tool == TProgramTool::kFindPanel && HasBoardPanelMaker(kPanelFindReplace));
   }
+  TFindState Find() override { return ProgramFindState(); }
   // ---- Facts of the views and the main window ----
   void HideTypingPopups() override { qm::HideTypingPopups(); }
   TSideBySideView SideBySideView() override {

@@ -9,12 +9,15 @@
 #include "core/AttrAccess.h"
 #include "core/Formats.h"
 #include "core/settings/ConfigMan.h"
+#include "core/settings/Settings.h"
 #include "core/text/Unicode.h"
 #include "editing/FormattingWorkers.h"
 #include "language/SearchCommands.h"
 #include "support/FakeClipboard.h"
+#include "support/FreshProgramState.h"
 #include "support/ScriptedUserInterface.h"
 #include "ui/RuleWorld.h"
+#include "ui/commands/StrEditDialog.h"
 
 namespace qm::test {
 namespace {
@@ -155,6 +158,129 @@ TEST_F(SavedSearchesTest, ABatchRunsOverEachDocumentAsOneUndoStep) {
   // The two worlds' boxes are counted together: the first goes before the
   // second checks that none is left.
   w.doc.LayoutState.reset();
+}
+
+// Save Search As over a scripted name editor: each name typed in turn until
+// one passes the editor's check; the editor is cancelled when none does.
+class SaveSearchAsTest : public testing::TWithFreshProgramState, public ::testing::Test {
+ protected:
+  SaveSearchAsTest() {
+    SetStrEditDialog([this](const std::string& caption, std::u16string& value, int,
+                            const TStrEditCheck& check) {
+      captions.push_back(caption);
+      proposed.push_back(value);
+      while (!typed.empty()) {
+        const std::u16string name = typed.front();
+        typed.erase(typed.begin());
+        if (check(name)) {
+          value = name;
+          return true;
+        }
+      }
+      return false;
+    });
+  }
+  ~SaveSearchAsTest() override { SetStrEditDialog({}); }
+
+  std::vector<std::u16string> Asked() {
+    std::vector<std::u16string> texts;
+    for (const auto& asked : ui->asked) texts.push_back(Utf8ToUtf16(asked.text));
+    ui->asked.clear();
+    return texts;
+  }
+
+  testing::TScriptedUserInterfaceScope ui;
+  std::vector<std::u16string> typed;
+  std::vector<std::string> captions;
+  std::vector<std::u16string> proposed;
+};
+
+TEST_F(SaveSearchAsTest, AskingBeforeSavingTheSameSearchOrUnderATakenName) {
+  TFindReplace search;
+  search.findWhat = u"cat";
+  search.findFormatChecked = true;
+  search.findFormat.font[kCharBold] = 1;
+
+  typed = {u"  ", u"a|b", u"  Bold cat "};
+  EXPECT_TRUE(SaveCurrentSearchAs(search));
+  EXPECT_EQ(captions.back(), "Save Search As...");
+  EXPECT_EQ(proposed.back(), u"cat") << "the find text is proposed";
+  EXPECT_EQ(Asked(), (std::vector<std::u16string>{u"This value cannot be blank.", u"'|' not allowed."}));
+  ASSERT_EQ(SavedSearches().size(), 1u);
+  EXPECT_EQ(SavedSearches()[0].name, u"Bold cat") << "trimmed";
+  EXPECT_EQ(GetConfigMan().Options().general.savedSearches, SavedSearchesToRtf(SavedSearches()))
+      << "stored at once";
+
+  // The same search again: No ends it before a name is asked.
+  ui->answers = {kResultNo};
+  typed = {u"other"};
+  EXPECT_FALSE(SaveCurrentSearchAs(search));
+  EXPECT_EQ(Asked(), (std::vector<std::u16string>{
+                         u"The current search has already been saved as \"Bold cat\". Save the "
+                         u"current search under a new name anyway?"}));
+  EXPECT_EQ(typed.size(), 1u) << "no name asked";
+
+  // A taken name in another case: No keeps the editor open, Yes replaces.
+  search.findWhat = u"dog";
+  ui->answers = {kResultNo, kResultYes};
+  typed = {u"BOLD CAT", u"bold cat"};
+  EXPECT_TRUE(SaveCurrentSearchAs(search));
+  const std::u16string replaceQuestion =
+      u"This name is already used by another saved search. Replace that saved search with the "
+      u"current search?";
+  EXPECT_EQ(Asked(), (std::vector<std::u16string>{replaceQuestion, replaceQuestion}));
+  ASSERT_EQ(SavedSearches().size(), 1u);
+  EXPECT_EQ(SavedSearches()[0].name, u"bold cat");
+  EXPECT_EQ(SavedSearches()[0].findText, u"dog");
+}
+
+TEST_F(SaveSearchAsTest, ThreeSearchesWithFormatsSurviveARestart) {
+  TFindReplace search;
+  const auto save = [&](const char16_t* name, const char16_t* find, const char16_t* replace,
+                        const auto& withFormats) {
+    search = TFindReplace();
+    search.findWhat = find;
+    search.replaceWith = replace;
+    search.moreShown = true;
+    withFormats(search);
+    typed = {name};
+    ASSERT_TRUE(SaveCurrentSearchAs(search)) << Utf16ToUtf8(name);
+  };
+  save(u"Bold", u"cat", u"dog", [](TFindReplace& s) {
+    s.findFormatChecked = true;
+    s.findFormat.font[kCharBold] = 1;
+    s.options.exact = true;
+  });
+  save(u"Centre headings", u"^p", u"^p", [](TFindReplace& s) {
+    s.replaceFormatChecked = true;
+    SetAttr(s.replaceFormat.par, kParAlignment, 1);
+    s.replaceFormat.style = u"Heading 1";
+    s.options.wildcards = true;
+  });
+  save(u"Italic quotes", u"\"", u"'", [](TFindReplace& s) {
+    s.findFormatChecked = true;
+    s.findFormat.font[kCharItalic] = 1;
+    s.replaceFormatChecked = true;
+    s.replaceFormat.font[kCharUnderline] = 1;
+    s.options.wholeWords = true;
+  });
+  const TSavedSearchList before = SavedSearches();
+  TIniFile file(u"unused", true);
+  GetConfigMan().Save(file);
+  const std::string bytes = file.FileBytes();
+
+  TFreshProgramState restarted;
+  SetCurrentSettings(TIniFile::FromBytes(bytes));
+  GetConfigMan().Load();
+  const TSavedSearchList& after = SavedSearches();
+  EXPECT_EQ(Names(after), "Bold,Centre headings,Italic quotes");
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t k = 0; k < after.size(); ++k) {
+    EXPECT_TRUE(after[k].SameSearch(before[k])) << Utf16ToUtf8(after[k].name);
+    EXPECT_EQ(after[k].replace, before[k].replace);
+  }
+  EXPECT_EQ(after[0].findFormat.font[kCharBold], 1);
+  EXPECT_EQ(after[2].replaceFormat.font[kCharUnderline], 1);
 }
 
 }  // namespace
