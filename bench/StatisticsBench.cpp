@@ -1,12 +1,14 @@
 // The statistics of the long RTF document of the shared benchmark documents,
 // its word frequencies and a walk by word starts from its start to its end, beside LibreOffice
-// converting the same file to ODT (whose meta.xml carries its statistics),
-// timed in the same run when LibreOffice is installed.
+// converting the same file to ODT (whose meta.xml carries its statistics)
+// and Python's collections.Counter over our text export of it, timed in the
+// same run when LibreOffice and Python are installed.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -17,6 +19,8 @@
 #include "document/Document.h"
 #include "document/Paragraph.h"
 #include "editing/WordFrequencies.h"
+#include "formats/Dispatch.h"
+#include "formats/FormatServices.h"
 #include "formats/Open.h"
 #include "layout/Pagination.h"
 #include "layout/Statistics.h"
@@ -99,9 +103,48 @@ void BM_WordFrequenciesOfLongRtf(benchmark::State& state) {
     CollectWordFrequencies(*document);
   }
   state.counters["entries"] = static_cast<double>(document->WordFrequencies.entries.size());
-  state.SetLabel("beside BM_StatisticsOfLongRtf and BM_LibreOfficeOdtOfLongRtf");
+  state.SetLabel("beside BM_PythonCounterOfLongRtfText and BM_StatisticsOfLongRtf");
 }
 BENCHMARK(BM_WordFrequenciesOfLongRtf)->Unit(benchmark::kMillisecond);
+
+// The peer of the frequencies: Python counting the words of our text export
+// with collections.Counter under the same word rule (process start
+// included, as a user would run it).
+void BM_PythonCounterOfLongRtfText(benchmark::State& state) {
+  TDoc* document = PaginatedLongDocument();
+  if (!document) {
+    state.SkipWithError("long.rtf not found: set QUILMERE_SHARED_DIR");
+    return;
+  }
+  if (std::system("python3 -c pass >/dev/null 2>&1") != 0) {
+    state.SkipWithError("python3 is not installed");
+    return;
+  }
+  const fs::path folder = fs::temp_directory_path() / "quilmere-bench-counter";
+  fs::create_directories(folder);
+  TDocSavingOptions export_;
+  export_.target = kTargetMemory;
+  export_.format = kFormatTXT;
+  export_.encoding = kEncodingUtf8;
+  export_.range = WholeDocumentRange(*document);
+  WriteDocument(*document, export_);
+  std::ofstream(folder / "long.txt", std::ios::binary) << export_.memory;
+  std::ofstream(folder / "count.py") << R"PY(
+import collections, re, sys
+text = open(sys.argv[1], encoding="utf-8-sig").read().replace("\u2019", "'")
+token = re.compile(r"\d+(?:[.,:/]\d+)*[^\W_]*|[^\W\d_][^\W_]*(?:'[^\W_]+)*")
+counts = collections.Counter(t.lower() for t in token.findall(text))
+print(len(counts))
+)PY";
+  const std::string command = "python3 '" + (folder / "count.py").string() + "' '" +
+                              (folder / "long.txt").string() + "' >/dev/null";
+  for (auto _ : state) {
+    if (std::system(command.c_str()) != 0) state.SkipWithError("python3 failed to count");
+  }
+  fs::remove_all(folder);
+  state.SetLabel("peer: python3 collections.Counter over our text export");
+}
+BENCHMARK(BM_PythonCounterOfLongRtfText)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The peer: LibreOffice's whole process converting long.rtf to ODT, with a
 // profile of its own so that a running office is left alone.

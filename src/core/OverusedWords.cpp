@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <set>
 
 #include "core/text/CodePages.h"
@@ -306,10 +307,13 @@ void TOverusedWordsStore::LoadBuiltinData(TOverusedWordsLangData& data) const {
     const std::u16string path =
         folder_ + u"infl" + Utf8ToUtf16(std::to_string(data.language)) + u".dat";
     std::string bytes;
-    if (!platform::ReadWholeFile(Utf16ToUtf8(path), limits::kMaxInflectionFileBytes, bytes)) {
+    const std::optional<platform::TFileError> error =
+        platform::ReadWholeFile(Utf16ToUtf8(path), limits::kMaxInflectionFileBytes, bytes);
+    if (!error) {
       ReadInflectionFile(
           std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), data);
     }
+    data.inflectionFileMissing = error && error->errorCode == ENOENT;
   }
   if (data.homophoneIndex.empty())
     IndexFrontCodedGroups(BuiltinHomophones(data.language), data.homophoneIndex);

@@ -43,6 +43,9 @@ class TOverusedWordsLangData {
   std::vector<std::u16string> pairs;    // word pairs not to report, sorted
   std::vector<std::u16string> further;  // the tool's own list, sorted
   std::u16string builtinPairs;          // the pairs text as built in, to see a change
+  // The language's inflection file was looked for and is not there (its
+  // spellchecker download brings it).
+  bool inflectionFileMissing = false;
 
   // Indexes the user groups again; a group sharing a word with an earlier
   // one is merged into it. The user homophones are indexed as they are.

@@ -173,8 +173,17 @@ TStrLstEditForm::TStrLstEditForm(const std::vector<std::u16string>& items,
   });
   liveChanges_ = true;
   const TDlgButtons& buttons = Buttons();
-  setFixedSize(ScaleByUIFont(294),
-               ScaleByUIFont(47 + 144 + 8) + buttons.buttonHeight + buttons.bottomMargin);
+  int noteHeight = 0;
+  if (!options_.note.empty()) {
+    auto* note = new QLabel(QString::fromStdString(options_.note), this);
+    note->setObjectName(QStringLiteral("NoteLbl"));
+    note->setWordWrap(true);
+    noteHeight = note->heightForWidth(ScaleByUIFont(274)) + ScaleByUIFont(6);
+    note->setGeometry(ScaleByUIFont(10), ScaleByUIFont(47 + 144 + 4), ScaleByUIFont(274),
+                      noteHeight);
+  }
+  setFixedSize(ScaleByUIFont(294), ScaleByUIFont(47 + 144 + 8) + noteHeight +
+                                       buttons.buttonHeight + buttons.bottomMargin);
 }
 
 std::u16string TStrLstEditForm::Entry() const {

@@ -59,6 +59,8 @@ struct TStringListEditorOptions {
   const std::vector<std::u16string>* predefined = nullptr;
   std::string caption;
   std::string label;
+  // Explains the entries below the list; empty: nothing.
+  std::string note;
   std::uint32_t helpTopic = 0;
   bool loadAndSave = false;
   // Accepts one item; empty: every item.

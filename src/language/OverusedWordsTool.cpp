@@ -5,11 +5,19 @@
 #include <numeric>
 #include <unordered_map>
 
+#include "core/text/AsciiText.h"
 #include "core/text/CharClasses.h"
+#include "core/text/Unicode.h"
 #include "document/Paragraph.h"
+#include "language/LanguageIds.h"
 #include "language/SpellingText.h"
 #include "language/WordForms.h"
+#include "layout/SelectionFormats.h"
+#include "layout/SelectionQueries.h"
+#include "layout/SelectionState.h"
+#include "layout/Statistics.h"
 #include "layout/StoryRanges.h"
+#include "layout/WordsAndSentences.h"
 
 namespace qm {
 
@@ -44,8 +52,9 @@ std::u16string PairLine(std::u16string_view a, std::u16string_view b) {
 
 class TRepetitionSearch {
  public:
-  TRepetitionSearch(const TDoc& document, std::vector<TToolWord> words, const TWordTests& tests)
-      : document_(document), words_(std::move(words)), tests_(tests) {}
+  TRepetitionSearch(TDoc& document, std::vector<TToolWord> words, const TWordTests& tests)
+      : document_(document), words_(std::move(words)), tests_(tests),
+        language_(words_.size(), kLanguageUnknown) {}
 
   // The pair of word indexes a, b (a < b) widened and judged; none when the
   // widened pair is ignored.
@@ -63,7 +72,7 @@ class TRepetitionSearch {
   // A scanned word that may start a repetition, and the partner it has.
   std::optional<std::size_t> PartnerOf(std::size_t i, std::int32_t distance) const {
     const std::u16string& word = words_[i].text;
-    if (word.empty() || IsNumeral(word)) return {};
+    if (word.empty() || IsNumeral(word) || !HasLanguage(i)) return {};
     const std::size_t last = std::min(words_.size() - 1, i + static_cast<std::size_t>(distance));
     for (std::size_t j = i + 1; j <= last; ++j) {
       const std::u16string& other = words_[j].text;
@@ -109,6 +118,18 @@ class TRepetitionSearch {
     return !between.empty() && std::all_of(between.begin(), between.end(), IsPhraseJoiner);
   }
 
+  // Text marked as having no language is not proofed, nor searched for
+  // repetitions; looked up only for the words the search reaches.
+  bool HasLanguage(std::size_t i) const {
+    if (language_[i] == kLanguageUnknown) {
+      const TDocPos at = words_[i].range.start;
+      language_[i] = CharProp(document_, at.paragraph, at.offset + 1, kCharLanguage) == kLangNone
+                         ? kLanguageNone
+                         : kLanguageSome;
+    }
+    return language_[i] == kLanguageSome;
+  }
+
   bool Weak(std::size_t x, std::size_t y) const {
     return IsNumeral(words_[x].text) || IsIgnoredPair(tests_.data, words_[x].text, words_[y].text);
   }
@@ -133,6 +154,7 @@ class TRepetitionSearch {
         if (y <= first.to) break;
         if (!Joined(x, first.from) || !Joined(y, second.from)) break;
       }
+      if (!HasLanguage(x) || !HasLanguage(y)) break;
       if (!WordsMatch(tests_, words_[x].text, words_[y].text)) break;
       const bool weak = Weak(x, y);
       if (weak && !beforeWeak) beforeWeak.emplace(first, second);
@@ -143,9 +165,14 @@ class TRepetitionSearch {
     if (beforeWeak) std::tie(first, second) = *beforeWeak;
   }
 
-  const TDoc& document_;
+  static constexpr std::int8_t kLanguageUnknown = -1;
+  static constexpr std::int8_t kLanguageNone = 0;
+  static constexpr std::int8_t kLanguageSome = 1;
+
+  TDoc& document_;
   std::vector<TToolWord> words_;
   const TWordTests& tests_;
+  mutable std::vector<std::int8_t> language_;
 };
 
 // The forms a frequency item groups by: its groups' words, else the derived
@@ -237,7 +264,7 @@ std::vector<TToolWord> WordsOfRange(const TDoc& document, const TDocRange& range
   return words;
 }
 
-std::optional<TRepetition> FindRepetition(const TDoc& document, const TDocPos& from, bool next,
+std::optional<TRepetition> FindRepetition(TDoc& document, const TDocPos& from, bool next,
                                           std::int32_t distance, const TWordTests& tests) {
   const TRepetitionSearch search(document, WordsOfRange(document, SearchRange(document)), tests);
   const std::vector<TToolWord>& words = search.Words();
@@ -354,6 +381,123 @@ std::vector<TFrequencyItem> BuildFrequencyItems(
                           [](const TFrequencyItem& item) { return item.unwanted; });
   }
   return items;
+}
+
+namespace {
+
+// The sentences of a paragraph that hold something, in order.
+std::vector<TDocRange> SentencesOf(TDoc& document, std::int32_t paragraph) {
+  std::vector<TDocRange> sentences;
+  const std::int32_t mark = document.Par(paragraph).length - 1;
+  std::int32_t at = 0;
+  while (at < mark) {
+    const TDocRange sentence = SentenceAt(document, MakePos(paragraph, at));
+    if (sentence.start.paragraph != paragraph) break;
+    if (!IsRangeEmpty(sentence) &&
+        (sentences.empty() || sentence.start.offset > sentences.back().start.offset)) {
+      sentences.push_back(sentence);
+    }
+    at = std::max(at + 1, sentence.end.offset);
+  }
+  return sentences;
+}
+
+}  // namespace
+
+std::optional<TOverlongSentence> FindOverlongSentence(TDoc& document, bool next,
+                                                      std::int32_t size) {
+  const bool selected = HasSelection(document);
+  const TDocRange around = SentenceAt(document, selected ? SelStartPos(document) : document.Caret);
+  // Next takes the sentences starting at or after `from`, Previous those
+  // starting before it.
+  TDocPos from = document.Caret;
+  if (!IsRangeEmpty(around) && (selected || !next || ComparePos(document.Caret, around.start) > 0))
+    from = next ? around.end : around.start;
+
+  const TDocRange range = SearchRange(document);
+  const auto judge = [&](const TDocRange& sentence) -> std::optional<TOverlongSentence> {
+    const std::int32_t words = CountParagraphPart(document, sentence.start.paragraph,
+                                                  sentence.start.offset, sentence.end.offset)
+                                   .words;
+    if (words < size) return {};
+    return TOverlongSentence{sentence, words};
+  };
+  if (next) {
+    if (ComparePos(from, range.start) < 0) from = range.start;
+    for (std::int32_t p = NextVisiblePar(document, from.paragraph); p <= range.end.paragraph;
+         p = NextVisiblePar(document, p + 1)) {
+      for (const TDocRange& sentence : SentencesOf(document, p)) {
+        if (p == from.paragraph && sentence.start.offset < from.offset) continue;
+        if (auto found = judge(sentence)) return found;
+      }
+    }
+  } else {
+    if (ComparePos(from, range.end) > 0) from = range.end;
+    for (std::int32_t p = PrevVisiblePar(document, from.paragraph);
+         p >= range.start.paragraph && p >= 0; p = PrevVisiblePar(document, p - 1)) {
+      const std::vector<TDocRange> sentences = SentencesOf(document, p);
+      for (auto it = sentences.rbegin(); it != sentences.rend(); ++it) {
+        if (p == from.paragraph && it->start.offset >= from.offset) continue;
+        if (auto found = judge(*it)) return found;
+      }
+    }
+  }
+  return {};
+}
+
+std::u16string FrequencyListText(const std::vector<TFrequencyItem>& items) {
+  std::u16string text;
+  for (const TFrequencyItem& item : items) {
+    if (!text.empty()) text += u"\r\n";
+    text += item.text;
+    text += u'\t';
+    text += Utf8ToUtf16(std::to_string(item.Count()));
+  }
+  return text;
+}
+
+void MarkUnwanted(TWordFrequencyList& list, std::u16string_view form, bool unwanted) {
+  std::erase_if(list.entries, [&](TWordFrequency& entry) {
+    if (!WordsEqualForLang(entry.text, form)) return false;
+    entry.isCommon = unwanted;
+    return !unwanted && entry.Count() == 1 && entry.occurrences.front().isPhrase;
+  });
+}
+
+namespace {
+
+std::vector<std::u16string_view> CommaParts(std::u16string_view line) {
+  std::vector<std::u16string_view> parts;
+  for (std::size_t from = 0;;) {
+    const std::size_t comma = line.find(u',', from);
+    parts.push_back(TrimBlanks(line.substr(from, comma - from)));
+    if (comma == std::u16string_view::npos) return parts;
+    from = comma + 1;
+  }
+}
+
+}  // namespace
+
+bool IsWordGroupEntry(std::u16string_view entry, bool pairOnly) {
+  const std::vector<std::u16string_view> parts = CommaParts(entry);
+  if (parts.size() < 2 || (pairOnly && parts.size() != 2)) return false;
+  return std::none_of(parts.begin(), parts.end(),
+                      [](std::u16string_view part) { return part.empty(); });
+}
+
+void TidyWordGroupLines(std::vector<std::u16string>& lines) {
+  std::vector<std::u16string> kept;
+  for (const std::u16string& line : lines) {
+    std::u16string tidy;
+    int count = 0;
+    for (const std::u16string_view part : CommaParts(line)) {
+      if (part.empty()) continue;
+      if (count++ > 0) tidy += u',';
+      tidy += part;
+    }
+    if (count >= 2) kept.push_back(std::move(tidy));
+  }
+  lines = std::move(kept);
 }
 
 }  // namespace qm

@@ -62,8 +62,21 @@ struct TRepetition {
 // the second occurrence is at most `distance` words after the first; a
 // numeral is never reported by itself, an ignored pair not at all, and a
 // found pair is widened to the longest phrase both places repeat.
-std::optional<TRepetition> FindRepetition(const TDoc& document, const TDocPos& from, bool next,
+// Words marked as having no language are passed over.
+std::optional<TRepetition> FindRepetition(TDoc& document, const TDocPos& from, bool next,
                                           std::int32_t distance, const TWordTests& tests);
+
+// A sentence of at least the asked number of words, counted as the
+// document statistics count them.
+struct TOverlongSentence {
+  TDocRange range;
+  std::int32_t words = 0;
+};
+// The next (or previous) such sentence from the selection or the caret,
+// within the search range, passing over paragraphs hidden under folded
+// headings.
+std::optional<TOverlongSentence> FindOverlongSentence(TDoc& document, bool next,
+                                                      std::int32_t size);
 
 // One row of the Frequencies list.
 struct TFrequencyItem {
@@ -81,5 +94,20 @@ std::vector<TFrequencyItem> BuildFrequencyItems(
     const TWordFrequencyList& list, const TOverusedWordsLangData& data, std::uint8_t flags,
     const std::function<void(std::u16string_view, std::vector<std::u16string>&)>& addWordForms =
         {});
+
+// The list as text for the clipboard: each item, a TAB and its count, the
+// lines separated by CR LF.
+std::u16string FrequencyListText(const std::vector<TFrequencyItem>& items);
+
+// Marks the form unwanted (or not) in a document's list; a phrase found once
+// is only listed while unwanted, so it leaves the list when it stops being.
+void MarkUnwanted(TWordFrequencyList& list, std::u16string_view form, bool unwanted);
+
+// An entry of a word-group list: two or more words separated by commas
+// (exactly two with `pairOnly`), none of them empty.
+bool IsWordGroupEntry(std::u16string_view entry, bool pairOnly);
+// Each line trimmed, with no blanks after a comma nor one before it and no
+// empty parts; lines left with fewer than two parts are dropped.
+void TidyWordGroupLines(std::vector<std::u16string>& lines);
 
 }  // namespace qm

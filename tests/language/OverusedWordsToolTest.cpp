@@ -8,6 +8,9 @@
 #include "core/text/Unicode.h"
 #include "editing/EditingTestSupport.h"
 #include "editing/WordFrequencies.h"
+#include "formats/rtf/RtfWriterTestSupport.h"
+#include "layout/CaretAndScroll.h"
+#include "layout/SelectionState.h"
 #include "support/ScriptedUserInterface.h"
 
 namespace qm {
@@ -117,6 +120,110 @@ TEST_F(OverusedWordsTool, FrequenciesGroupFormsAndKeepTheCommonWordFlag) {
   EXPECT_EQ(unwantedFirst[0], "very=3!");
   EXPECT_EQ(unwantedFirst[1], "go=2");
   EXPECT_EQ(std::count(unwantedFirst.begin(), unwantedFirst.end(), "2020=1"), 1);
+}
+
+TEST_F(OverusedWordsTool, TextWithoutALanguageIsNotSearchedForRepetitions) {
+  struct Case {
+    const char* body;
+    std::string found;
+  } cases[] = {
+      {"Mumble mumble, nothing else.", "Mumble | mumble"},
+      {"{\\lang1024 Mumble mumble,} nothing else.", "none"},
+      // The phrase stops where the unproofed text begins.
+      {"red {\\lang1024 wine} and red wine", "red | red"},
+  };
+  for (const Case& c : cases) {
+    qm::testing::TOpened opened = qm::testing::OpenRtf(
+        std::string("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\lang1033 ") + c.body +
+        "\\par}");
+    ASSERT_TRUE(opened.ok);
+    const std::optional<TRepetition> found =
+        FindRepetition(*opened.document, MakePos(0, 0), true, 15, tests);
+    EXPECT_EQ(found ? Utf16ToUtf8(found->firstText) + " | " + Utf16ToUtf8(found->secondText)
+                    : "none",
+              c.found)
+        << c.body;
+  }
+}
+
+TEST_F(OverusedWordsTool, OverlongSentencesFromTheCaretOrTheSelection) {
+  P(u"One two three. One two three four five six. Short one.");
+  P(u"Tiny.");
+  P(u"Alpha beta gamma delta epsilon zeta.");
+  struct Case {
+    TDocPos caret;
+    std::int32_t selectedUpTo;  // in the caret's paragraph; -1: nothing selected
+    bool next;
+    std::int32_t size;
+    std::string found;  // "paragraph:offset words"
+  } cases[] = {
+      {MakePos(0, 0), -1, true, 5, "0:15 6"},
+      // At a sentence's start the sentence itself counts; inside it, not.
+      {MakePos(0, 15), -1, true, 5, "0:15 6"},
+      {MakePos(0, 20), -1, true, 5, "2:0 6"},
+      {MakePos(0, 15), 43, true, 5, "2:0 6"},
+      {MakePos(2, 5), -1, false, 5, "0:15 6"},
+      {MakePos(1, 0), -1, false, 5, "0:15 6"},
+      {MakePos(0, 44), -1, false, 3, "0:15 6"},
+      {MakePos(0, 44), -1, false, 2, "0:15 6"},
+      {MakePos(1, 5), -1, false, 2, "0:44 2"},
+      {MakePos(0, 0), -1, true, 7, "none"},
+      {MakePos(0, 15), -1, false, 5, "none"},
+      {MakePos(0, 40), -1, true, 2, "0:44 2"},
+      {MakePos(1, 0), -1, false, 2, "0:44 2"},
+  };
+  for (const Case& c : cases) {
+    if (c.selectedUpTo < 0) {
+      SetCaret(doc, c.caret, kCaretCollapseSelection);
+    } else {
+      SelectRange(doc, {c.caret, MakePos(c.caret.paragraph, c.selectedUpTo)}, 0);
+    }
+    const std::optional<TOverlongSentence> found = FindOverlongSentence(doc, c.next, c.size);
+    EXPECT_EQ(found ? std::to_string(found->range.start.paragraph) + ":" +
+                          std::to_string(found->range.start.offset) + " " +
+                          std::to_string(found->words)
+                    : "none",
+              c.found)
+        << c.caret.paragraph << ":" << c.caret.offset << (c.next ? " next" : " previous")
+        << " size " << c.size;
+  }
+}
+
+TEST_F(OverusedWordsTool, WordGroupEntriesAreCheckedAndTidied) {
+  struct Case {
+    std::u16string entry;
+    bool group;
+    bool pair;
+  } cases[] = {
+      {u"close,closing", true, true},    {u"bad,worse,worst", true, false},
+      {u" a , b ", true, true},          {u"close,", false, false},
+      {u"close", false, false},          {u"a,,b", false, false},
+      {u"a, ,b", false, false},          {u"", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsWordGroupEntry(c.entry, false), c.group) << Utf16ToUtf8(c.entry);
+    EXPECT_EQ(IsWordGroupEntry(c.entry, true), c.pair) << Utf16ToUtf8(c.entry);
+  }
+  std::vector<std::u16string> lines{u"  close , closing ", u"a,,b",    u"single",
+                                    u",x,",                u"bad,  worse ,worst"};
+  TidyWordGroupLines(lines);
+  EXPECT_EQ(lines, (std::vector<std::u16string>{u"close,closing", u"a,b", u"bad,worse,worst"}));
+}
+
+TEST_F(OverusedWordsTool, UnwantedMarksAndTheListAsText) {
+  TWordFrequencyList list;
+  list.entries = {{u"big dog", {{0, 0, 7, false, true}}, true},
+                  {u"dog", {{0, 4, 7}, {1, 0, 3}}, false}};
+  MarkUnwanted(list, u"DOG", true);
+  EXPECT_TRUE(list.entries[1].isCommon);
+  MarkUnwanted(list, u"Big Dog", false);
+  ASSERT_EQ(list.entries.size(), 1u) << "a phrase found once is listed only while unwanted";
+  EXPECT_EQ(list.entries[0].text, u"dog");
+
+  std::vector<TFrequencyItem> items(2);
+  items[0] = {u"go / goes", {{}, {}, {}}, false};
+  items[1] = {u"very", {{}, {}}, true};
+  EXPECT_EQ(FrequencyListText(items), u"go / goes\t3\r\nvery\t2");
 }
 
 }  // namespace
