@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "core/text/Unicode.h"
@@ -64,6 +65,23 @@ TDocFileState& FileStateOf(const TDoc& document) {
 }
 
 void ForgetFileState(const TDoc& document) { document.Extras.files.reset(); }
+
+std::vector<TDoc*> DeletableDocuments(const std::vector<TDoc*>& documents) {
+  std::vector<TDoc*> deletable;
+  for (TDoc* document : documents) {
+    if (!document || document->Flag(kFlagNeverSaved) || document->Flag(kFlagIsClippyBank) ||
+        document->Flag(kFlagOpenedReadOnly) || document->FileName.empty())
+      continue;
+    const TDocFileState& state = FileStateOf(*document);
+    if (state.userReadOnly || state.openedAsCopy || state.restored) continue;
+    if (FileExists(document->FileName) &&
+        std::find(deletable.begin(), deletable.end(), document) == deletable.end())
+      deletable.push_back(document);
+  }
+  std::sort(deletable.begin(), deletable.end(),
+            [](const TDoc* a, const TDoc* b) { return a->FileName < b->FileName; });
+  return deletable;
+}
 
 void RelockDocumentFile(TDoc& document) {
   TDocFileState& state = FileStateOf(document);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "document/DocExtras.h"
 
@@ -51,6 +52,11 @@ struct TDocFileState final : TDocAttachment {
 TDocFileState& FileStateOf(const TDoc& document);
 // Drops the state (and its locks) before the document goes.
 void ForgetFileState(const TDoc& document);
+
+// The documents whose file Close and Delete may take, sorted by path: a
+// saved document with an existing file that is neither read-only, nor a
+// copy of a file in use, nor restored from a safe copy, nor the Daderu Vavi.
+std::vector<TDoc*> DeletableDocuments(const std::vector<TDoc*>& documents);
 
 // Locks the document's own file again (after a save replaced it).
 void RelockDocumentFile(TDoc& document);

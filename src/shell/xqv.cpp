@@ -224,19 +224,6 @@ void LoadInterfaceLanguage() {
   ClearSwitch(kSwitchInterfaceLanguage);
 }
 
-// The emergency copy of a damaged document, in the format its name asks for
-// (Rich Text when the name has no known extension).
-std::string SaveDocumentCopy(TDoc& document, const std::u16string& path) {
-  TDocSavingOptions options;
-  options.fileName = path;
-  options.ownFileName = document.FileName;
-  options.range = WholeDocumentRange(document);
-  const std::int32_t format = FormatOfExtension(path);
-  options.format = format < 0 ? 0 : format;
-  if (WriteDocument(document, options) == kWriteDone) return {};
-  return "The copy could not be written.";
-}
-
 // Notes the first paint of anything inside the main window in the log, the
 // end of a start as the user sees it. Which widget paints first depends on
 // what covers what (a maximised document hides the area behind it), so every
@@ -393,7 +380,7 @@ void TProgram::OpenStartupDocuments(const std::vector<std::u16string>& files) {
 void TProgram::MakeMainWindow() {
   TMainWindowServices services;
   services.openFile = OpenDocumentFile;
-  services.saveDocumentCopy = SaveDocumentCopy;
+  AddDamagedDocumentServices(services);
   services.closeQuery = DocumentsMayClose;
   services.closeDocument = CloseDocumentNow;
   services.periodicWork = [](bool pausing) {

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <stdexcept>
 
 #include "core/FileList.h"
 #include "core/settings/ConfigMan.h"
@@ -69,7 +70,37 @@ std::chrono::steady_clock::time_point& LastSafeCopyPass() {
   return UiSession().lastSafeCopyPass;
 }
 
+// Rich Text when the name has no known extension.
+std::string SaveDocumentCopy(TDoc& document, const std::u16string& path) {
+  TDocSavingOptions options;
+  options.fileName = path;
+  options.ownFileName = document.FileName;
+  options.range = WholeDocumentRange(document);
+  const std::int32_t format = FormatOfExtension(path);
+  options.format = format < 0 ? 0 : format;
+  if (WriteDocument(document, options) == kWriteDone) return {};
+  return "The copy could not be written.";
+}
+
+std::u16string ChooseEmergencySavePlace(TDoc& document, const std::u16string& failed) {
+  if (!SaveServices().chooseSaveName) throw std::logic_error("no save dialog is installed");
+  const std::size_t slash = failed.rfind(u'/');
+  std::u16string folder = GetShellFolder(TShellFolder::kDocuments);
+  if (!folder.empty() && folder.back() != u'/') folder += u'/';
+  TSaveDialogRequest request;
+  request.fileName = folder + (slash == std::u16string::npos ? failed : failed.substr(slash + 1));
+  const std::int32_t format = FormatOfExtension(failed);
+  request.format = format < 0 ? 0 : format;
+  if (!SaveServices().chooseSaveName(document, request)) return {};
+  return request.fileName;
+}
+
 }  // namespace
+
+void AddDamagedDocumentServices(TMainWindowServices& services) {
+  services.saveDocumentCopy = SaveDocumentCopy;
+  services.chooseSavePlace = ChooseEmergencySavePlace;
+}
 
 bool ChooseSaveName(TDoc&, TSaveDialogRequest& request) {
   const std::vector<std::int32_t> formats = WritableFormats();

@@ -14,6 +14,7 @@ namespace qm {
 
 class TDoc;
 struct TSaveDialogRequest;
+struct TMainWindowServices;
 
 // The save dialog over the writable formats; false when cancelled.
 bool ChooseSaveName(TDoc& document, TSaveDialogRequest& request);
@@ -27,6 +28,11 @@ bool OpenPictureAsDocument(const std::u16string& path);
 // Fills the dispatcher's, the saves' and the document windows' hooks and
 // the document services' folders.
 void InstallDocumentFileServices();
+
+// The emergency copy of a damaged document: written in the format its name
+// asks for, and, when the first place fails, another place chosen in the
+// save dialog, which starts in the user's documents folder.
+void AddDamagedDocumentServices(TMainWindowServices& services);
 
 // Some open document has changes its safe copy lacks.
 bool DocumentsNeedSafeCopies();

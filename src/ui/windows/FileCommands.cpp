@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/settings/ConfigMan.h"
+#include "core/FileList.h"
 #include "core/Files.h"
 #include "core/ShellHelpers.h"
 #include "core/SoundEvents.h"
@@ -70,7 +71,9 @@
 #include "ui/commands/ToolbarSets.h"
 #include "ui/commands/ViewCommands.h"
 #include "platform/base/DesktopSettings.h"
+#include "platform/base/Shell.h"
 #include "ui/windows/CommandMenus.h"
+#include "ui/windows/GeneratedMenus.h"
 #include "ui/windows/DocumentBar.h"
 #include "ui/windows/DocumentWindow.h"
 #include "formats/EncryptedDocument.h"
@@ -102,6 +105,7 @@ enum : std::int32_t {
   kCmdEditTemplate = 125,
   kCmdCloseDocument = 140,
   kCmdCloseAll = 160,
+  kCmdCloseAndDelete = 170,
   kCmdDaderuVaviShowHide = 6400,
   kCmdSave = 180,
   kCmdSaveAs = 200,
@@ -139,6 +143,7 @@ enum : std::int32_t {
   kCmdMailSelected = 1423,
   kCmdMailSelectedZipped = 1424,
   kCmdCloseSelected = 1427,
+  kCmdCloseAndDeleteSelected = 1429,
   kCmdSelectedReadOnly = 1430,
   kSoundDocumentSaved = 2060,
 };
@@ -256,6 +261,11 @@ class TDispatcherCommandContext final : public ICommandContext {
     // centring no longer applies.
     bars.documentBarVerticalButtons = docBar.Has(kDocBarHorizontalButtons);
     return bars;
+  }
+  int DeletableDocumentCount() override {
+    std::vector<TDoc*> candidates = DocBarSelection();
+    candidates.push_back(ActiveDocument());
+    return static_cast<int>(DeletableDocuments(candidates).size());
   }
   int DocumentBarSelectionCount() override {
     return static_cast<int>(DocBarSelection().size());
@@ -408,6 +418,44 @@ void CloseDocuments(const std::vector<TDoc*>& closing) {
     if (!MayClose(**it)) return;
   }
   for (TDoc* document : closing) DocDispatcher().DocClosed(*document);
+}
+
+void DropFromList(TFileList& list, const std::u16string& path) {
+  for (std::size_t i = list.Count(); i-- > 0;) {
+    if (list.Entries()[i] == path) list.Delete(i);
+  }
+}
+
+std::string PathLines(const std::vector<std::u16string>& paths) {
+  std::string lines;
+  for (const std::u16string& path : paths) lines += (lines.empty() ? "" : "\r") + Utf16ToUtf8(path);
+  return lines;
+}
+
+// The files go to the desktop's trash, never deleted outright: a file the
+// trash does not take stays where it is and is named to the user.
+void CloseAndDelete(const std::vector<TDoc*>& candidates) {
+  const std::vector<TDoc*> deletable = DeletableDocuments(candidates);
+  if (deletable.empty()) return;
+  std::vector<std::u16string> paths;
+  for (const TDoc* document : deletable) paths.push_back(document->FileName);
+  if (UserInterface().MessageBox(FormatUiText(kTxtAskCloseAndDelete, PathLines(paths)),
+                                 TMsgKind::kConfirmation, kBtnYes | kBtnNo) != kResultYes)
+    return;
+  std::vector<std::u16string> left;
+  for (std::size_t i = deletable.size(); i-- > 0;) {
+    DocDispatcher().DocClosed(*deletable[i]);
+    const std::u16string& path = paths[i];
+    if (platform::MoveToTrash(Utf16ToUtf8(path)) || !FileExists(path)) {
+      DropFromList(GetConfigMan().RecentDocuments(), path);
+      DropFromList(RecentlyClosedDocuments(), path);
+    } else {
+      left.insert(left.begin(), path);
+    }
+  }
+  if (!left.empty())
+    UserInterface().MessageBox(FormatUiText(kTxtCannotDeleteDocuments, PathLines(left)),
+                               TMsgKind::kWarning, kBtnOK);
 }
 
 void SaveAll() {
@@ -615,6 +663,9 @@ void ExecuteFileCommand(std::int32_t command) {
       CloseDocuments(DocBarSelection());
       OfferToCloseEmptyProject();
       break;
+    case kCmdCloseAndDeleteSelected:
+      CloseAndDelete(DocBarSelection());
+      break;
     case kCmdSelectedReadOnly:
       SwitchSelectedReadOnly();
       break;
@@ -648,6 +699,9 @@ void ExecuteFileCommand(std::int32_t command) {
         case kCmdShowInFolder:
           QDesktopServices::openUrl(QUrl::fromLocalFile(
               QFileInfo(QString::fromStdU16String(target->FileName)).absolutePath()));
+          break;
+        case kCmdCloseAndDelete:
+          CloseAndDelete({target});
           break;
         case kCmdCloseDocument:
           // The Daderu Vavi is never closed, only its window hidden.

@@ -910,7 +910,10 @@ void TMainWindow::AppException(const std::string& message) {
   services.fileExists = [](const std::u16string& path) {
     return platform::PathExists(Utf16ToUtf8(path));
   };
-  services.choosePlace = services_.chooseSavePlace;
+  if (services_.chooseSavePlace)
+    services.choosePlace = [this, document](const std::u16string& suggested) {
+      return services_.chooseSavePlace(*document, suggested);
+    };
   services.closeDocument = [this, document] {
     services_.closeDocument.Call(*document);
   };

@@ -70,10 +70,12 @@ struct TMainWindowServices {
   // bar's target section takes no click.
   TOptionalService<void(TDoc& document)> writingTarget;
   // A damaged document: its emergency copy (the error text, empty when it
-  // worked) and its close. Empty save: no copy is offered.
+  // worked), its close, and another place for the copy when the first
+  // failed (empty: cancelled). Empty save: no copy is offered; empty place:
+  // none is offered.
   std::function<std::string(TDoc& document, const std::u16string& path)> saveDocumentCopy;
   TOptionalService<void(TDoc& document)> closeDocument;
-  std::function<std::u16string(const std::u16string& suggested)> chooseSavePlace;
+  std::function<std::u16string(TDoc& document, const std::u16string& suggested)> chooseSavePlace;
 };
 
 class TMainWindow : public QMainWindow {

@@ -188,12 +188,17 @@ void HandleDamagedDocument(const std::string& errorMessage, const TDamagedDocume
       services.askYesNo(FormatUiText(kTxtAskEmergencySave, shownPath))) {
     std::u16string target = EmergencySavePath(document.path, services.fileExists);
     // Unlike a silent attempt, a failed copy is reported and another place
-    // offered, so the user never loses the document untold.
+    // offered, so the user never loses the document untold. Giving up on the
+    // other place is asked once more before the changes go.
     while (!target.empty()) {
       const std::string error = services.saveAs(target);
       if (error.empty()) break;
       services.showError(FormatUiText(kTxtErrorWritingFile, Utf16ToUtf8(target)) + "\n" + error);
-      target = services.choosePlace.Call(target).value_or(std::u16string());
+      if (!services.choosePlace.Present()) break;
+      const std::u16string failed = target;
+      target = services.choosePlace.Call(failed).value_or(std::u16string());
+      while (target.empty() && services.askYesNo(FormatUiText(kTxtAskEmergencySave, shownPath)))
+        target = services.choosePlace.Call(failed).value_or(std::u16string());
     }
   }
   services.closeDocument();

@@ -180,7 +180,8 @@ struct TDocumentErrorServices {
   std::function<std::string(const std::u16string& path)> saveAs;
   // Empty: no file is taken to exist.
   TOptionalService<bool(const std::u16string& path)> fileExists;
-  // Another place for the copy, asked after a failed save; empty: none.
+  // Another place for the copy, asked after a failed save (empty answer:
+  // cancelled, and the user is asked whether to try again); empty: none.
   TOptionalService<std::u16string(const std::u16string& suggested)> choosePlace;
   std::function<void()> closeDocument;
 };
@@ -193,7 +194,7 @@ std::u16string EmergencySavePath(const std::u16string& documentPath,
 
 // Tells the user the document will be closed, offers an emergency copy of a
 // modified one, reports a copy that failed and offers another place until
-// one works or the user gives up, then closes the document.
+// one works or the user, asked once more, gives up; then closes the document.
 void HandleDamagedDocument(const std::string& errorMessage, const TDamagedDocument& document,
                            const TDocumentErrorServices& services);
 

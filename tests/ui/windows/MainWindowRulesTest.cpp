@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace qm {
@@ -264,6 +265,7 @@ struct DamageWorld {
   int failSaves = 0;
   std::vector<std::u16string> places;  // answers of "another place"
   bool answerYes = true;
+  std::vector<bool> answers;  // taken first, in order; then answerYes
   int closed = 0;
 
   TDocumentErrorServices Services() {
@@ -271,7 +273,10 @@ struct DamageWorld {
     s.showError = [this](const std::string& text) { shown.push_back(text); };
     s.askYesNo = [this](const std::string& text) {
       shown.push_back(text);
-      return answerYes;
+      if (answers.empty()) return answerYes;
+      const bool answer = answers.front();
+      answers.erase(answers.begin());
+      return answer;
     };
     s.saveAs = [this](const std::u16string& path) -> std::string {
       saves.push_back(path);
@@ -328,6 +333,47 @@ TEST(DamagedDocument, NoCopyIsOfferedWhenNothingWouldBeLost) {
     world.answerYes = c.answer;
     HandleDamagedDocument("Bad", c.document, world.Services());
     EXPECT_TRUE(world.saves.empty()) << c.what;
+    EXPECT_EQ(world.closed, 1) << c.what;
+  }
+}
+
+// A cancelled second place is not the end: the user is asked once more,
+// and only a No lets the changes go.
+TEST(DamagedDocument, GivingUpOnTheSecondPlaceIsAskedOnceMore) {
+  const std::string question =
+      "Document \"/d/report.rtf\" was modified. Quilmere could try to save it under a different "
+      "name. Would you like to save this document under a different name?";
+  struct Case {
+    const char* what;
+    int failSaves;
+    std::vector<std::u16string> places;  // empty entry: the dialog is cancelled
+    std::vector<bool> answers;           // the first one is the offer of a copy
+    std::vector<std::u16string> saves;
+    int questions;
+  } cases[] = {
+      {"cancelled, then No", 1, {u""}, {true, false}, {u"/d/Emergency saving report.rtf"}, 2},
+      {"cancelled, Yes, then saved",
+       1,
+       {u"", u"/home/report.rtf"},
+       {true, true},
+       {u"/d/Emergency saving report.rtf", u"/home/report.rtf"},
+       2},
+      {"the second place fails too, then cancelled and No",
+       2,
+       {u"/home/report.rtf", u""},
+       {true, false},
+       {u"/d/Emergency saving report.rtf", u"/home/report.rtf"},
+       2},
+  };
+  for (const Case& c : cases) {
+    DamageWorld world;
+    world.failSaves = c.failSaves;
+    world.places = c.places;
+    world.answers = c.answers;
+    world.answerYes = false;
+    HandleDamagedDocument("Bad", {u"/d/report.rtf", true, false}, world.Services());
+    EXPECT_EQ(world.saves, c.saves) << c.what;
+    EXPECT_EQ(std::count(world.shown.begin(), world.shown.end(), question), c.questions) << c.what;
     EXPECT_EQ(world.closed, 1) << c.what;
   }
 }
