@@ -1,0 +1,69 @@
+#!/bin/bash
+# The real program under Xvfb with a German numeric locale (a decimal comma)
+# opens a document holding an enhanced metafile of a red rectangle: the page
+# shows the rectangle, not the grey stand-in of a picture that cannot be
+# drawn. The window's picture is left to be looked at.
+# Usage: metafile_locale_test.sh <program> [folder for the screenshot]
+set -u
+program="$1"
+shots="${2:-}"
+xvfb_tools="xdotool python3 import localedef"
+. "$(dirname "$0")/xvfb_session.sh"
+
+# The locale is built from its sources, as few systems have it installed.
+mkdir -p "$work/locales"
+if ! localedef -i de_DE -f UTF-8 "$work/locales/de_DE.UTF-8" >/dev/null 2>&1; then
+  if [ -n "${QUILMERE_REQUIRE_TOOLS:-}" ]; then echo "FAILED: no German locale could be made"; exit 1; fi
+  echo "skipped: no German locale could be made"
+  exit 77
+fi
+unset LC_ALL
+# The shell itself cannot load the locale (it reads LOCPATH at its own
+# start) and would warn; the programs it starts can.
+{ export LOCPATH="$work/locales" LANG=C.UTF-8 LC_NUMERIC=de_DE.UTF-8; } 2>/dev/null
+comma="$(python3 -c "import locale; locale.setlocale(locale.LC_ALL, ''); print(locale.localeconv()['decimal_point'])")"
+[ "$comma" = "," ] || { echo "FAILED: the locale made has no decimal comma"; exit 1; }
+start_window_manager
+
+# A metafile 100 x 70 units: a red brush selected, a rectangle from 10, 10 to
+# 90, 60, shown three inches wide.
+python3 - "$work/source.rtf" <<'PY'
+import struct, sys
+def record(kind, *fields):
+    return struct.pack("<II", kind, 8 + 4 * len(fields)) + struct.pack("<%dI" % len(fields), *fields)
+body = (record(39, 1, 0, 0x0000FF, 0)     # a solid red brush
+        + record(37, 1)                   # selected
+        + record(43, 10, 10, 90, 60)      # the rectangle
+        + record(14, 0, 16, 20))          # end of file
+header = record(1, 0, 0, 100, 70, 0, 0, 2646, 1852, 0x464D4520, 0x10000, 0, 5, 2, 0, 0, 0,
+                1024, 768, 271, 203)
+emf = bytearray(header + body)
+emf[48:52] = struct.pack("<I", len(emf))
+with open(sys.argv[1], "w") as out:
+    out.write("{\\rtf1\\ansi A metafile:\\par {\\pict\\emfblip\\picw100\\pich70"
+              "\\picwgoal4320\\pichgoal3024 %s}\\par after it.\\par}" % emf.hex())
+PY
+open_copy "$work/source.rtf" picture.rtf
+sleep 3
+shot metafile-under-a-decimal-comma
+
+# The red of the rectangle covers thousands of pixels; the stand-in none.
+import -window root -depth 8 "$work/screen.ppm"
+red="$(python3 - "$work/screen.ppm" <<'PY'
+import sys
+data = open(sys.argv[1], 'rb').read()
+pixels = data.split(b'\n', 3)[3]
+print(sum(1 for at in range(0, len(pixels) - 2, 3)
+          if pixels[at] > 200 and pixels[at + 1] < 60 and pixels[at + 2] < 60))
+PY
+)"
+echo "red pixels: $red"
+[ "${red:-0}" -gt 5000 ] || fail "the metafile was not drawn under a decimal comma"
+kill -0 "$program_pid" 2>/dev/null || fail "the program ended"
+
+if [ "$failures" -eq 0 ]; then
+  echo "all metafile locale checks passed"
+else
+  cat "$work/log"
+  exit 1
+fi
