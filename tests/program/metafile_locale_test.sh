@@ -13,7 +13,10 @@ xvfb_tools="xdotool python3 import localedef"
 # The locale is built from its sources, as few systems have it installed.
 mkdir -p "$work/locales"
 if ! localedef -i de_DE -f UTF-8 "$work/locales/de_DE.UTF-8" >/dev/null 2>&1; then
-  if [ -n "${QUILMERE_REQUIRE_TOOLS:-}" ]; then echo "FAILED: no German locale could be made"; exit 1; fi
+  if [ -n "${QUILMERE_REQUIRE_TOOLS:-}" ]; then
+    echo "FAILED: no German locale could be made"
+    exit 1
+  fi
   echo "skipped: no German locale could be made"
   exit 77
 fi
@@ -21,16 +24,19 @@ unset LC_ALL
 # The shell itself cannot load the locale (it reads LOCPATH at its own
 # start) and would warn; the programs it starts can.
 { export LOCPATH="$work/locales" LANG=C.UTF-8 LC_NUMERIC=de_DE.UTF-8; } 2>/dev/null
-comma="$(python3 -c "import locale; locale.setlocale(locale.LC_ALL, ''); print(locale.localeconv()['decimal_point'])")"
+comma="$(python3 -c "import locale
+locale.setlocale(locale.LC_ALL, '')
+print(locale.localeconv()['decimal_point'])")"
 [ "$comma" = "," ] || { echo "FAILED: the locale made has no decimal comma"; exit 1; }
 start_window_manager
 
-# A metafile 100 x 70 units: a red brush selected, a rectangle from 10, 10 to
-# 90, 60, shown three inches wide.
+# A metafile 100 x 70 units: a red brush selected, a rectangle from 10, 10
+# to 90, 60, shown three inches wide.
 python3 - "$work/source.rtf" <<'PY'
 import struct, sys
 def record(kind, *fields):
-    return struct.pack("<II", kind, 8 + 4 * len(fields)) + struct.pack("<%dI" % len(fields), *fields)
+    size = 8 + 4 * len(fields)
+    return struct.pack("<II", kind, size) + struct.pack("<%dI" % len(fields), *fields)
 body = (record(39, 1, 0, 0x0000FF, 0)     # a solid red brush
         + record(37, 1)                   # selected
         + record(43, 10, 10, 90, 60)      # the rectangle

@@ -209,8 +209,9 @@ bool TRecord::HoldsBitmap(std::uint32_t offBmi, std::uint32_t cbBmi, std::uint32
   const std::uint32_t compression = U32(offBmi + 16);
   const std::uint32_t colorsUsed = U32(offBmi + 32);
   const std::uint64_t rows = height < 0 ? -height : height;
+  const auto pixelCap = static_cast<std::uint64_t>(limits::kMaxPicturePixels);
   if (width <= 0 || rows == 0 || bitCount > 32 ||
-      static_cast<std::uint64_t>(width) * rows > static_cast<std::uint64_t>(limits::kMaxPicturePixels)) {
+      static_cast<std::uint64_t>(width) * rows > pixelCap) {
     return false;
   }
   // A compressed picture (no bit count) has no colour table.

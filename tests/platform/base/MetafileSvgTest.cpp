@@ -10,6 +10,7 @@
 #include <clocale>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/ExternalTools.h"
@@ -25,9 +26,10 @@ void PutU32(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
 // A metafile of the header, the given records (a type and the fields after
 // the size) and the end-of-file record. The header's description is at
 // `offDescription`, `nDescription` characters long.
-std::vector<std::uint8_t> Emf(const std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>>& records,
-                              bool withEnd = true, std::uint32_t nDescription = 0,
-                              std::uint32_t offDescription = 0) {
+using TRecords = std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>>;
+
+std::vector<std::uint8_t> Emf(const TRecords& records, bool withEnd = true,
+                              std::uint32_t nDescription = 0, std::uint32_t offDescription = 0) {
   std::vector<std::uint8_t> bytes;
   const auto record = [&](std::uint32_t type, const std::vector<std::uint32_t>& fields) {
     PutU32(bytes, type);
@@ -136,10 +138,8 @@ class TCommaLocale {
   TCommaLocale() : saved_(std::setlocale(LC_NUMERIC, nullptr)) {
     if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) return;
     if (folder_.Path().empty()) return;
-    if (!testing::CommandOutput("localedef -i de_DE -f UTF-8 " +
-                                testing::ShellQuoted(folder_ / "de_DE.UTF-8") + " >/dev/null 2>&1")) {
-      return;
-    }
+    const std::string made = testing::ShellQuoted(folder_ / "de_DE.UTF-8");
+    if (!testing::CommandOutput("localedef -i de_DE -f UTF-8 " + made + " >/dev/null 2>&1")) return;
     const char* previous = ::getenv("LOCPATH");
     savedLocPath_ = previous ? previous : "";
     hadLocPath_ = previous != nullptr;
