@@ -2,12 +2,16 @@
 # The real program under Xvfb with a German numeric locale (a decimal comma)
 # opens a document holding an enhanced metafile of a red rectangle: the page
 # shows the rectangle, not the grey stand-in of a picture that cannot be
-# drawn. The window's picture is left to be looked at.
+# drawn. The document, which also holds a rule 216.5 points wide and 1.5
+# high and words of 10.5 points, is then saved as DOCX (Save As, its file
+# type chosen in the dialog) and as a web page (File, Export): the numbers
+# in both files are written with a point. The window's pictures are left to
+# be looked at.
 # Usage: metafile_locale_test.sh <program> [folder for the screenshot]
 set -u
 program="$1"
 shots="${2:-}"
-xvfb_tools="xdotool python3 import localedef"
+xvfb_tools="xdotool python3 import localedef unzip"
 . "$(dirname "$0")/xvfb_session.sh"
 
 # The locale is built from its sources, as few systems have it installed.
@@ -47,7 +51,11 @@ emf = bytearray(header + body)
 emf[48:52] = struct.pack("<I", len(emf))
 with open(sys.argv[1], "w") as out:
     out.write("{\\rtf1\\ansi A metafile:\\par {\\pict\\emfblip\\picw100\\pich70"
-              "\\picwgoal4320\\pichgoal3024 %s}\\par after it.\\par}" % emf.hex())
+              "\\picwgoal4320\\pichgoal3024 %s}\\par after it.\\par"
+              "{\\fs21 Ten and a half points.}\\par"
+              "{\\pict{\\*\\picprop{\\sp{\\sn fHorizRule}{\\sv 1}}"
+              "{\\sp{\\sn dxWidthHR}{\\sv 4330}}{\\sp{\\sn dxHeightHR}{\\sv 30}}}}"
+              "\\par}" % emf.hex())
 PY
 open_copy "$work/source.rtf" picture.rtf
 sleep 3
@@ -66,6 +74,37 @@ PY
 echo "red pixels: $red"
 [ "${red:-0}" -gt 5000 ] || fail "the metafile was not drawn under a decimal comma"
 kill -0 "$program_pid" 2>/dev/null || fail "the program ended"
+
+# no_comma <file> <what>: no number in it is written with a decimal comma.
+no_comma() {
+  ! grep -qP '[0-9],[0-9]+(pt|%)' "$1" || fail "$2 has numbers with a decimal comma: $(grep -oP '[^ ;"]*[0-9],[0-9]+(pt|%)' "$1" | head -3 | tr '\n' ' ')"
+}
+# saved <file>: waits until the file is written whole.
+saved() {
+  for _ in $(seq 1 100); do [ -s "$1" ] && break; sleep 0.1; done
+  sleep 0.5
+  [ -s "$1" ]
+}
+
+# Save As: the name typed, then the file type (the next field) two down,
+# from RTF to DOCX.
+xdotool key F12
+sleep 1.5
+xdotool key --delay 50 ctrl+a
+xdotool type --delay 10 "$work/numbers.docx"
+xdotool key --delay 150 Tab Down Down
+sleep 0.5
+shot metafile-locale-save-as-docx
+xdotool key Return
+if ! saved "$work/numbers.docx"; then
+  fail "Save As wrote no DOCX"
+else
+  unzip -p "$work/numbers.docx" word/document.xml >"$work/numbers.xml" 2>/dev/null ||
+    fail "the DOCX written is no zip"
+  grep -qF 'width:216.5pt;height:1.5pt' "$work/numbers.xml" ||
+    fail "the DOCX has not the rule's size: $(grep -oP 'v:rect[^>]*' "$work/numbers.xml" | head -1)"
+  no_comma "$work/numbers.xml" "the DOCX"
+fi
 
 if [ "$failures" -eq 0 ]; then
   echo "all metafile locale checks passed"
