@@ -106,6 +106,30 @@ else
   no_comma "$work/numbers.xml" "the DOCX"
 fi
 
+# File, Export (clicked where the menu logs it), Save As Web Page by its
+# letter in the submenu that opened.
+open_menu alt+f
+place="$(item_place "$(last_line "menu File shown")" 'Export')"
+[ -n "$place" ] || fail "the File menu has no Export"
+# shellcheck disable=SC2086
+[ -n "$place" ] && xdotool mousemove $place click 1
+sleep 0.7
+shot metafile-locale-export-menu
+xdotool key w
+sleep 1.5
+xdotool key --delay 50 ctrl+a
+xdotool type --delay 10 "$work/numbers.html"
+xdotool key Return
+if ! saved "$work/numbers.html"; then
+  fail "Save As Web Page wrote no page"
+else
+  grep -qF 'font-size:10.5pt' "$work/numbers.html" || fail "the page has not the 10.5 points"
+  grep -qF 'width:216.5pt;height:1.5pt' "$work/numbers.html" ||
+    fail "the page has not the rule's size: $(grep -oP '<hr[^>]*' "$work/numbers.html" | head -1)"
+  no_comma "$work/numbers.html" "the page"
+fi
+shot metafile-locale-saved
+
 if [ "$failures" -eq 0 ]; then
   echo "all metafile locale checks passed"
 else
