@@ -4,13 +4,16 @@
 #include <libwmf/api.h>
 #include <libwmf/svg.h>
 
+#include <locale.h>
+
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/base/EmfRecordCheck.h"
 #include "platform/base/Limits.h"
 
 namespace qm::platform {
@@ -30,6 +33,59 @@ std::int32_t EmfLong(std::span<const std::uint8_t> bytes, std::size_t at) {
   return static_cast<std::int32_t>(bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) |
                                    (static_cast<std::uint32_t>(bytes[at + 3]) << 24));
 }
+
+// The numbers of the SVG text are read and written in the C locale's form
+// whatever the program's numeric locale: Qt takes the locale from the
+// environment on start, and a decimal comma would read "1.5" as 1.
+
+// The number at `text` after any spaces; `text` moves past it. Nothing is
+// read (and `text` stays) when no number starts there.
+std::optional<double> ReadSvgNumber(const char*& text, const char* end) {
+  const char* at = text;
+  while (at < end && (*at == ' ' || *at == '\t' || *at == '\n' || *at == '\r')) ++at;
+  double value = 0;
+  const auto [next, error] = std::from_chars(at, end, value);
+  if (error != std::errc{}) return std::nullopt;
+  text = next;
+  return value;
+}
+
+// A number with six decimals, as printf's "%f" gives in the C locale.
+std::string SvgNumber(double value) {
+  char text[64];
+  const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+  return std::string(text, written.ptr);
+}
+
+// For its lifetime, makes this thread's numeric locale the C locale. The
+// converters print their numbers with the C library's printf, which follows
+// the numeric locale: under a locale with a decimal comma every coordinate
+// of the SVG would be broken. The setting is the thread's own, so other
+// threads keep the program's locale.
+class TCNumericLocale {
+ public:
+  TCNumericLocale() {
+    const locale_t base = duplocale(LC_GLOBAL_LOCALE);
+    if (base == locale_t{}) return;
+    numeric_ = newlocale(LC_NUMERIC_MASK, "C", base);
+    if (numeric_ == locale_t{}) {
+      freelocale(base);
+      return;
+    }
+    previous_ = uselocale(numeric_);
+  }
+  ~TCNumericLocale() {
+    if (numeric_ == locale_t{}) return;
+    uselocale(previous_);
+    freelocale(numeric_);
+  }
+  TCNumericLocale(const TCNumericLocale&) = delete;
+  TCNumericLocale& operator=(const TCNumericLocale&) = delete;
+
+ private:
+  locale_t numeric_{};
+  locale_t previous_{};
+};
 
 // The window origin set before the first drawing record. The converter
 // draws logical coordinates as they stand, so a picture whose window does
@@ -63,10 +119,13 @@ void MoveSvgOrigin(std::string& svg, TEmfOrigin origin) {
   const std::size_t height = svg.find(" height=\"", root);
   const std::size_t close = svg.find('>', root);
   if (root == std::string::npos || width > close || height > close) return;
-  const double w = std::strtod(svg.c_str() + width + 8, nullptr);
-  const double h = std::strtod(svg.c_str() + height + 9, nullptr);
+  const char* end = svg.data() + svg.size();
+  const char* widthText = svg.data() + width + 8;
+  const char* heightText = svg.data() + height + 9;
+  const double w = ReadSvgNumber(widthText, end).value_or(0);
+  const double h = ReadSvgNumber(heightText, end).value_or(0);
   const std::string box = " viewBox=\"" + std::to_string(origin.x) + " " + std::to_string(origin.y) +
-                          " " + std::to_string(w) + " " + std::to_string(h) + "\"";
+                          " " + SvgNumber(w) + " " + SvgNumber(h) + "\"";
   svg.insert(root + 8, box);
 }
 
@@ -226,24 +285,25 @@ void RaiseBaselineTexts(std::string& svg, const std::vector<bool>& onBaseline) {
     const std::size_t size = svg.find("font-size:", starts[i]);
     const std::size_t matrix = svg.find("matrix(", starts[i]);
     if (close == std::string::npos || size > close || matrix > close) continue;
-    const double height = std::strtod(svg.c_str() + size + 10, nullptr);
+    const char* last = svg.data() + svg.size();
+    const char* sizeText = svg.data() + size + 10;
+    const double height = ReadSvgNumber(sizeText, last).value_or(0);
     const std::size_t end = svg.find(')', matrix);
     if (end == std::string::npos || end > close || height <= 0) continue;
     double m[6];
-    const char* read = svg.c_str() + matrix + 7;
+    const char* read = svg.data() + matrix + 7;
     int got = 0;
     for (; got < 6; ++got) {
-      char* next = nullptr;
-      m[got] = std::strtod(read, &next);
-      if (next == read) break;
-      read = next;
+      const std::optional<double> value = ReadSvgNumber(read, last);
+      if (!value) break;
+      m[got] = *value;
     }
     if (got != 6) continue;
     m[4] -= height * m[2];
     m[5] -= height * m[3];
-    char text[200];
-    std::snprintf(text, sizeof text, "matrix(%f %f %f %f %f %f)", m[0], m[1], m[2], m[3], m[4], m[5]);
-    svg.replace(matrix, end + 1 - matrix, text);
+    std::string text = "matrix(";
+    for (int k = 0; k < 6; ++k) text += (k ? " " : "") + SvgNumber(m[k]);
+    svg.replace(matrix, end + 1 - matrix, text + ")");
   }
 }
 
@@ -258,9 +318,13 @@ struct TWmfApiDestroy {
 }  // namespace
 
 std::optional<std::string> EnhancedMetafileToSvg(std::span<const std::uint8_t> bytes) {
-  if (!IsEnhancedMetafile(bytes) || bytes.size() > limits::kMaxMetafileBytes) return std::nullopt;
+  if (!IsEnhancedMetafile(bytes) || bytes.size() > limits::kMaxMetafileBytes ||
+      !EmfRecordsInBounds(bytes)) {
+    return std::nullopt;
+  }
   // The converter takes a writable buffer; it gets a copy.
-  std::vector<char> contents(bytes.begin(), bytes.end());
+  std::vector<std::uint8_t> contents(bytes.begin(), bytes.end());
+  ClearEmfDescription(contents);
   char nameSpace[] = "svg";
   generatorOptions options{};
   options.nameSpace = nameSpace;
@@ -273,7 +337,9 @@ std::optional<std::string> EnhancedMetafileToSvg(std::span<const std::uint8_t> b
   options.imgHeight = 0;
   char* out = nullptr;
   std::size_t length = 0;
-  const int converted = emf2svg(contents.data(), contents.size(), &out, &length, &options);
+  const TCNumericLocale numbers;
+  const int converted = emf2svg(reinterpret_cast<char*>(contents.data()), contents.size(), &out,
+                                &length, &options);
   const std::unique_ptr<char, TMallocFree> owned(out);
   if (!converted || !out || length == 0 || length > limits::kMaxMetafileSvgBytes) {
     return std::nullopt;
@@ -285,6 +351,7 @@ std::optional<std::string> EnhancedMetafileToSvg(std::span<const std::uint8_t> b
 
 std::optional<std::string> WindowsMetafileToSvg(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < 18 || bytes.size() > limits::kMaxMetafileBytes) return std::nullopt;
+  const TCNumericLocale numbers;
   wmfAPI_Options apiOptions{};
   apiOptions.function = wmf_svg_function;
   wmfAPI* rawApi = nullptr;

@@ -13,6 +13,7 @@
 #include <QRawFont>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -453,6 +454,10 @@ void EnsureGuiApplication() {
   // A widget application, so that the same process may also show dialogs.
   static QApplication* application = new QApplication(argc, argv);
   (void)application;
+  // Qt set the C library's locale from the environment; numbers written to
+  // and read from files keep the point whatever the user's decimal comma.
+  // QLocale, which the window's own texts follow, is not affected.
+  std::setlocale(LC_NUMERIC, "C");
 }
 
 bool SavePng(const TQtCanvas& canvas, const QString& path) {

@@ -18,6 +18,7 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <clocale>
 #include <utility>
 
 #include "core/ColorModes.h"
@@ -988,7 +989,12 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- The application object ----
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  // Qt set the C library's locale from the environment: under a decimal
+  // comma every printf and strtod would write and read files wrongly. The
+  // window's numbers follow QLocale, which keeps the user's settings.
+  std::setlocale(LC_NUMERIC, "C");
+}
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
   try {
