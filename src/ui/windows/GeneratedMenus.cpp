@@ -116,7 +116,7 @@ void OpenThroughDispatcher(const std::u16string& path) {
 
 // A favourite may be a document project as well as a document.
 void OpenFavourite(const std::u16string& path) {
-  if (DocDispatcher().OpenFile(path)) CommandContext().PlaySoundEvent(kSoundOpenDocument);
+  if (DocDispatcher().OpenFile(path)) CommandContext().PlaySoundEvent(kSoundEventOpenDocument);
 }
 
 // A caption that fits a menu: the file name, or the whole path when asked,
