@@ -3,10 +3,13 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolButton>
 
 #include <chrono>
 
 #include "core/Colors.h"
+#include "resources/UiTexts.h"
+#include "ui/windows/ScreenUnits.h"
 
 namespace qm {
 
@@ -153,6 +156,27 @@ void TBorderSample::mouseReleaseEvent(QMouseEvent* event) {
   if (callback) callback();
   ShowHint();
   update();
+}
+
+std::array<QToolButton*, 4> MakeBorderPresetButtons(QWidget& parent, int left, int width, int top,
+                                                    const std::function<void(int)>& onPreset) {
+  const int side = ScaleByUIFont(25);
+  int x = left + (width - 7 * side) / 2;
+  const TUiText hints[] = {kTxtRemoveBorders, kTxtSetInsideBorders, kTxtSetOutsideBorders,
+                           kTxtSetBorders};
+  const char* glyphs[] = {"\u25a1", "\u253c", "\u25a3", "\u256c"};
+  std::array<QToolButton*, 4> buttons{};
+  for (std::size_t k = 0; k < buttons.size(); ++k) {
+    auto* button = new QToolButton(&parent);
+    button->setText(QString::fromUtf8(glyphs[k]));
+    button->setToolTip(QString::fromStdString(UiText(hints[k])));
+    button->setGeometry(x, top, side, side);
+    x += 2 * side;
+    const int preset = static_cast<int>(k);
+    QObject::connect(button, &QToolButton::clicked, &parent, [onPreset, preset] { onPreset(preset); });
+    buttons[k] = button;
+  }
+  return buttons;
 }
 
 }  // namespace qm

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -18,6 +19,7 @@
 
 class QMenu;
 class QPainter;
+class QToolButton;
 
 namespace qm {
 
@@ -82,5 +84,11 @@ class TBorderSample : public QWidget {
   // When the pending left press began.
   std::optional<std::int64_t> pressedAt_;
 };
+
+// The row of four preset buttons under a border sample (none, inside,
+// outside, all), square, one button width apart and centred over
+// [left, left + width); a click passes the preset's index.
+std::array<QToolButton*, 4> MakeBorderPresetButtons(QWidget& parent, int left, int width, int top,
+                                                    const std::function<void(int)>& onPreset);
 
 }  // namespace qm

@@ -137,27 +137,11 @@ TBorderForm::TBorderForm(TBorderRecord& record, std::int32_t shading, QWidget* p
   preview_->setGeometry(margin, y, boxWidth, ScaleByUIFont(150));
   preview_->shading = shading;
   y = preview_->geometry().bottom() + gap;
-  // Square buttons, one button width apart, centred under the preview.
-  const int side = ScaleByUIFont(25);
-  const int rowWidth = 4 * side + 3 * side;
-  int x = margin + (boxWidth - rowWidth) / 2;
-  const char* hints[] = {"Remove all borders", "Set inside borders", "Set outside borders",
-                         "Set all borders"};
-  const char* glyphs[] = {"\u25a1", "\u253c", "\u25a3", "\u256c"};
-  for (std::size_t k = 0; k < presets_.size(); ++k) {
-    auto* button = new QToolButton(this);
-    button->setText(QString::fromUtf8(glyphs[k]));
-    button->setToolTip(QString::fromUtf8(hints[k]));
-    button->setGeometry(x, y, side, side);
-    x += 2 * side;
-    const auto preset = static_cast<TBorderPreset>(k);
-    connect(button, &QToolButton::clicked, this, [this, preset] {
-      record_.ApplyPreset(preset);
-      Changed();
-    });
-    presets_[k] = button;
-  }
-  y += side + 2 * gap;
+  presets_ = MakeBorderPresetButtons(*this, margin, boxWidth, y, [this](int preset) {
+    record_.ApplyPreset(static_cast<TBorderPreset>(preset));
+    Changed();
+  });
+  y += ScaleByUIFont(25) + 2 * gap;
   spacingButton_->setGeometry(margin, y, boxWidth, ScaleByUIFont(24));
   y = spacingButton_->geometry().bottom() + 2 * gap;
   label(QStringLiteral("Sha&ding:"), shadingBox_);

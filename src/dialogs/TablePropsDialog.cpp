@@ -445,21 +445,8 @@ void TTablePropsForm::BuildBordersPage(QWidget& page) {
   preview_ = new TTableBorderPreview(props_, &page);
   preview_->setGeometry(ScaleByUIFont(60), ScaleByUIFont(104), ScaleByUIFont(200),
                         ScaleByUIFont(120));
-  const int side = ScaleByUIFont(25);
-  const int rowWidth = 7 * side;
-  int x = ScaleByUIFont(60) + (ScaleByUIFont(200) - rowWidth) / 2;
-  const TUiText hints[] = {kTxtRemoveBorders, kTxtSetInsideBorders, kTxtSetOutsideBorders,
-                           kTxtSetBorders};
-  const char* glyphs[] = {"\u25a1", "\u253c", "\u25a3", "\u256c"};
-  for (std::size_t k = 0; k < presets_.size(); ++k) {
-    auto* button = new QToolButton(&page);
-    button->setText(QString::fromUtf8(glyphs[k]));
-    button->setToolTip(QString::fromStdString(UiText(hints[k])));
-    button->setGeometry(x, ScaleByUIFont(232), side, side);
-    x += 2 * side;
-    connect(button, &QToolButton::clicked, this, [this, k] { ApplyPreset(static_cast<int>(k)); });
-    presets_[k] = button;
-  }
+  presets_ = MakeBorderPresetButtons(page, ScaleByUIFont(60), ScaleByUIFont(200),
+                                     ScaleByUIFont(232), [this](int preset) { ApplyPreset(preset); });
   const bool selected = document_ && HasSelection(*document_);
   FillTargetBox(*borderCmbBx_, selected, OfferCells());
   borderCmbBx_->setCurrentIndex(std::max(0, borderCmbBx_->findData(Memory().borderTarget)));
