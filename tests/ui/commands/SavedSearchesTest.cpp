@@ -53,9 +53,11 @@ TEST_F(SavedSearchesTest, SearchesWithFormatsReadBackAsTheyWereStored) {
 
   const std::string rtf = SavedSearchesToRtf(stored);
   EXPECT_EQ(rtf.find('\n'), std::string::npos) << "one line";
-  EXPECT_NE(rtf.find("f1"), std::string::npos);
-  EXPECT_NE(rtf.find("r2"), std::string::npos);
-  EXPECT_EQ(rtf.find("r3"), std::string::npos) << "no style for a name alone";
+  EXPECT_NE(rtf.find("f1;"), std::string::npos);
+  EXPECT_NE(rtf.find("r2;"), std::string::npos);
+  // Style names end with ";" in the style sheet; the bare letters also occur in the
+  // creation time (\hr3 at three o'clock).
+  EXPECT_EQ(rtf.find("r3;"), std::string::npos) << "no style for a name alone";
   const TSavedSearchList read = SavedSearchesFromRtf(rtf);
   EXPECT_EQ(Names(read), "apple,Bold cats,centre") << "sorted by name";
   ASSERT_EQ(read.size(), 3u);
