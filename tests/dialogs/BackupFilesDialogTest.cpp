@@ -160,10 +160,11 @@ class TFolderPickerScope {
   TPicker* picker_;
 };
 
-// Br&owse: the current folder again changes nothing; a folder holding files
-// is taken only on Yes; the moved-folder question starts on Ignore under
-// the backup caption and its Cancel keeps the folder; Copy and Move take
-// the backups along and turn Cancel into Close.
+// Br&owse: the current folder again changes nothing; a path ending in a
+// slash is refused with its message; a folder holding files is taken only
+// on Yes; the moved-folder question starts on Ignore under the backup
+// caption and its Cancel keeps the folder; Copy and Move take the backups
+// along and turn Cancel into Close.
 TEST_F(BackupFilesDialogTest, BrowsingChangesTheFolderOnlyWhenTheUserAgrees) {
   testing::TTempFolder elsewhere;
   const fs::path busy = elsewhere.Path() / "busy";
@@ -172,22 +173,27 @@ TEST_F(BackupFilesDialogTest, BrowsingChangesTheFolderOnlyWhenTheUserAgrees) {
   const std::u16string current = options_.backupFolder;
   TFolderPickerScope picker;
   const auto folder = [](const fs::path& path) { return Utf8ToUtf16(path.string()); };
+  const char* kNotEmpty = "The new folder you specified for backup files is not empty.";
   const struct {
     const char* name;
     std::u16string chosen;
-    std::deque<TMsgResult> answers;  // to "not empty"
+    std::deque<TMsgResult> answers;
+    const char* told;  // how the one message shown begins, if any
     std::optional<TUserFolderChoice> files;
     bool asksFiles;
     bool changed;
     std::set<std::string> leftBehind;
   } cases[] = {
-      {"the current folder", current, {}, std::nullopt, false, false, backups},
-      {"a busy folder refused", folder(busy), {kResultCancel}, std::nullopt, false, false, backups},
-      {"files question cancelled", folder(elsewhere.Path() / "a"), {}, std::nullopt, true, false,
-       backups},
-      {"copied", folder(elsewhere.Path() / "b"), {}, TUserFolderChoice{TUserFolderFiles::kCopy, false, {}},
-       true, true, backups},
-      {"moved into the busy folder", folder(busy), {kResultYes},
+      {"the current folder", current, {}, nullptr, std::nullopt, false, false, backups},
+      {"a folder path ending in a slash", u"/", {}, "This file location is not allowed.",
+       std::nullopt, false, false, backups},
+      {"a busy folder refused", folder(busy), {kResultCancel}, kNotEmpty, std::nullopt, false,
+       false, backups},
+      {"files question cancelled", folder(elsewhere.Path() / "a"), {}, nullptr, std::nullopt,
+       true, false, backups},
+      {"copied", folder(elsewhere.Path() / "b"), {}, nullptr,
+       TUserFolderChoice{TUserFolderFiles::kCopy, false, {}}, true, true, backups},
+      {"moved into the busy folder", folder(busy), {kResultYes}, kNotEmpty,
        TUserFolderChoice{TUserFolderFiles::kMove, false, {}}, true, true, {}},
   };
   for (const auto& c : cases) {
@@ -200,10 +206,9 @@ TEST_F(BackupFilesDialogTest, BrowsingChangesTheFolderOnlyWhenTheUserAgrees) {
     TLoadSaveOptions options = options_;
     TBackupFilesForm form(options);
     Child<QPushButton>(form, "BrowseBtn").click();
-    EXPECT_EQ(ui_->asked.size(), c.answers.size());
-    if (!c.answers.empty()) {
-      EXPECT_TRUE(ui_->asked[0].text.starts_with(
-          "The new folder you specified for backup files is not empty."));
+    ASSERT_EQ(ui_->asked.size(), c.told ? 1u : 0u);
+    if (c.told) {
+      EXPECT_TRUE(ui_->asked[0].text.starts_with(c.told)) << ui_->asked[0].text;
     }
     ASSERT_EQ(ui_->userFolderPresets.size(), c.asksFiles ? 1u : 0u);
     if (c.asksFiles) {
