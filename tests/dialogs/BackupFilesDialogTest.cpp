@@ -1,15 +1,19 @@
 // The Backup Files dialog over a folder of stamped copies and the user's own
-// files: fewer copies per document, subfolders turned on, the documents
-// listed once for deletion; the Factory Settings dialog's test copy and
-// switch; and the dialogs' pictures.
+// files: fewer copies per document, subfolders turned on, another folder
+// chosen, the documents listed once for deletion; the Factory Settings
+// dialog's test copy and switch; and the dialogs' pictures.
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -125,6 +129,106 @@ TEST_F(BackupFilesDialogTest, DeleteBackupFilesListsEachDocumentOnce) {
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(Files(), (std::set<std::string>{"Plan 24-02-01 0900.docx", "Plan 24-02-02 0900.docx",
                                             "Plan 24-02-03 0900.docx", "notes.txt"}));
+}
+
+// The folder picker answers with `chosen`; everything else goes on to the
+// scripted service underneath, which stays in place.
+class TFolderPickerScope {
+ public:
+  TFolderPickerScope() {
+    auto picker = std::make_unique<TPicker>(SetUserInterface(nullptr));
+    picker->chosen = &chosen;
+    picker_ = picker.get();
+    SetUserInterface(std::move(picker));
+  }
+  ~TFolderPickerScope() {
+    std::unique_ptr<IUserInterface> picker = SetUserInterface(nullptr);
+    SetUserInterface(picker_->TakeInner());
+  }
+  std::u16string chosen;
+
+ private:
+  class TPicker final : public TForwardingUserInterface {
+   public:
+    explicit TPicker(std::unique_ptr<IUserInterface> inner) : TForwardingUserInterface(std::move(inner)) {}
+    const std::u16string* chosen = nullptr;
+    bool BrowseForFolder(const std::u16string&, std::u16string& folder) override {
+      folder = *chosen;
+      return true;
+    }
+  };
+  TPicker* picker_;
+};
+
+// Br&owse: the current folder again changes nothing; a path ending in a
+// slash is refused with its message; a folder holding files is taken only
+// on Yes; the moved-folder question starts on Ignore under the backup
+// caption and its Cancel keeps the folder; Copy and Move take the backups
+// along and turn Cancel into Close.
+TEST_F(BackupFilesDialogTest, BrowsingChangesTheFolderOnlyWhenTheUserAgrees) {
+  testing::TTempFolder elsewhere;
+  const fs::path busy = elsewhere.Path() / "busy";
+  testing::WriteFileBytes(busy / "mine.txt", "the user's own file");
+  const std::set<std::string> backups = Files();
+  const std::u16string current = options_.backupFolder;
+  TFolderPickerScope picker;
+  const auto folder = [](const fs::path& path) { return Utf8ToUtf16(path.string()); };
+  const char* kNotEmpty = "The new folder you specified for backup files is not empty.";
+  const struct {
+    const char* name;
+    std::u16string chosen;
+    std::deque<TMsgResult> answers;
+    const char* told;  // how the one message shown begins, if any
+    std::optional<TUserFolderChoice> files;
+    bool asksFiles;
+    bool changed;
+    std::set<std::string> leftBehind;
+  } cases[] = {
+      {"the current folder", current, {}, nullptr, std::nullopt, false, false, backups},
+      {"a folder path ending in a slash", u"/", {}, "This file location is not allowed.",
+       std::nullopt, false, false, backups},
+      {"a busy folder refused", folder(busy), {kResultCancel}, kNotEmpty, std::nullopt, false,
+       false, backups},
+      {"files question cancelled", folder(elsewhere.Path() / "a"), {}, nullptr, std::nullopt,
+       true, false, backups},
+      {"copied", folder(elsewhere.Path() / "b"), {}, nullptr,
+       TUserFolderChoice{TUserFolderFiles::kCopy, false, {}}, true, true, backups},
+      {"moved into the busy folder", folder(busy), {kResultYes}, kNotEmpty,
+       TUserFolderChoice{TUserFolderFiles::kMove, false, {}}, true, true, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui_->asked.clear();
+    ui_->userFolderPresets.clear();
+    ui_->answers = c.answers;
+    picker.chosen = c.chosen;
+    ui_->userFolderAnswers = {c.files};
+    TLoadSaveOptions options = options_;
+    TBackupFilesForm form(options);
+    Child<QPushButton>(form, "BrowseBtn").click();
+    ASSERT_EQ(ui_->asked.size(), c.told ? 1u : 0u);
+    if (c.told) {
+      EXPECT_TRUE(ui_->asked[0].text.starts_with(c.told)) << ui_->asked[0].text;
+    }
+    ASSERT_EQ(ui_->userFolderPresets.size(), c.asksFiles ? 1u : 0u);
+    if (c.asksFiles) {
+      EXPECT_EQ(ui_->userFolderPresets[0].files, TUserFolderFiles::kIgnore);
+      EXPECT_EQ(ui_->userFolderPresets[0].caption, "Changing Backup Folder");
+    }
+    EXPECT_EQ(form.FolderChanged(), c.changed);
+    EXPECT_EQ(Utf16ToUtf8(form.Folder()),
+              Utf16ToUtf8(c.changed ? WithBackslash(c.chosen) : current));
+    EXPECT_EQ(Utf16ToUtf8(options.backupFolder), Utf16ToUtf8(form.Folder()));
+    EXPECT_EQ(form.Buttons().Button(TDlgButtonKind::kCancel)->text(),
+              c.changed ? QStringLiteral("Close") : QStringLiteral("Cancel"));
+    EXPECT_EQ(Files(), c.leftBehind);
+    if (c.changed) {
+      std::set<std::string> arrived;
+      for (const auto& entry : fs::directory_iterator(fs::path(Utf16ToUtf8(c.chosen))))
+        arrived.insert(entry.path().filename().string());
+      for (const std::string& name : backups) EXPECT_TRUE(arrived.count(name)) << name;
+    }
+  }
 }
 
 // Cancel while the backup folder is copied: the worker waits for the answer;

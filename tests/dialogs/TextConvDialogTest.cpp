@@ -225,6 +225,17 @@ TEST_F(TextConvDialogTest, PlainTextSettingsAskOrFixTheEncodingAndTheSettingsFil
 
 class TextConvDialogPicturesTest : public TDialogPicturesTest {};
 
+TEST_F(TextConvDialogPicturesTest, OpeningModeShowsTheFileInItsEncodingWithoutLineEnds) {
+  const std::string bytes = EncodeText(kRussian, kCyrillic);
+  TTextConvInfo info;
+  info.bytes = bytes;
+  info.encoding = kCyrillic;
+  TTextConvForm form(info);
+  Compare(form, "text-conversion-opening");
+  EXPECT_FALSE(form.LineEnds().isVisible());
+  EXPECT_TRUE(form.Preview().toPlainText().startsWith(QStringLiteral("Привет, мир\n")));
+}
+
 TEST_F(TextConvDialogPicturesTest, SavingModeShowsTheLineEndsAndThePreview) {
   TTextConvInfo info;
   info.mode = 1;

@@ -190,6 +190,92 @@ TEST_F(TocIndexDialogsTest, MarkRefusesAnInvalidEntryAndMarksAfterwards) {
   EXPECT_EQ(Panel().RowText(Panel().List().currentRow()), u"fruit:apple");
 }
 
+// A page range to a bookmark the document lacks is marked only once the
+// user says so; No leaves the dialog open on the bookmark.
+TEST_F(TocIndexDialogsTest, APageRangeToAMissingBookmarkIsMarkedOnlyOnYes) {
+  SetCaret(Doc(), MakePos(1, 0), kCaretCollapseSelection);
+  const int before = CountIndexEntries(Doc());
+  ui->answers = {kResultNo, kResultYes};
+  WhenModal([](QWidget& form) {
+    auto& xe = static_cast<TXEForm&>(form);
+    xe.EntryEdit().setText(QStringLiteral("fruit"));
+    xe.ReferenceButton(TXEReference::kPageRange).click();
+    xe.BookmarkBox().setEditText(QStringLiteral("later"));
+    xe.Press(kXEResultMark);
+    EXPECT_TRUE(xe.isVisible());
+    xe.Press(kXEResultMark);
+  });
+  NewIndexEntry(Doc());
+  ASSERT_EQ(ui->asked.size(), 2u);
+  for (const auto& asked : ui->asked) {
+    EXPECT_EQ(asked.text,
+              "There is no bookmark with name \"later\" in the active document. Are you sure that "
+              "you want the index entry to refer to this bookmark name?");
+    EXPECT_EQ(asked.buttons, kBtnYes | kBtnNo);
+  }
+  EXPECT_EQ(CountIndexEntries(Doc()), before + 1);
+  EXPECT_EQ(Panel().RowText(Panel().List().currentRow()),
+            u"fruit\n(page range - bookmark \"later\")");
+}
+
+// A new index where the document has one already asks first: Cancel does
+// nothing, Yes edits that index and leaves the remembered settings alone,
+// No makes a second index with the settings remembered for the next.
+TEST_F(TocIndexDialogsTest, ANewIndexBesideAnExistingOneAsksFirst) {
+  const std::u16string& remembered = GetConfigMan().Options().general.indexInstruction;
+  SetCaret(Doc(), MakePos(1, 0), kCaretCollapseSelection);
+  WhenModal([](QWidget& form) { PressOK(form); });
+  RunIndexDialogCommand(Doc(), 5295);
+  const std::u16string first = remembered;
+  const auto indexes = [&] {
+    RefreshFieldList(Doc());
+    std::vector<std::u16string> codes;
+    for (TField* field : Doc().FieldList)
+      if (field->kind == 0 && field->fieldType == kFieldTypeIndex) codes.push_back(field->text);
+    return codes;
+  };
+  ASSERT_EQ(indexes().size(), 1u);
+  const struct {
+    TMsgResult answer;
+    std::size_t indexes;
+    bool firstRunIn;        // the first index was edited
+    bool rememberedRunIn;   // the settings of the next new index changed
+  } cases[] = {
+      {kResultCancel, 1, false, false},
+      {kResultYes, 1, true, false},
+      {kResultNo, 2, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    ui->asked.clear();
+    ui->answers = {c.answer};
+    // The caret away from the index, in the first paragraph.
+    SetCaret(Doc(), MakePos(0, 0), kCaretCollapseSelection);
+    if (c.answer != kResultCancel) {
+      WhenModal([](QWidget& form) {
+        static_cast<TIndexForm&>(form).RunInButton().click();
+        PressOK(form);
+      });
+    }
+    RunIndexDialogCommand(Doc(), 5295);
+    ASSERT_EQ(ui->asked.size(), 1u);
+    EXPECT_EQ(ui->asked[0].text,
+              "This document already contains an index.\r\rClick \"Yes\" to modify the selected "
+              "index.\r\rClick \"No\" to create a new index.");
+    EXPECT_EQ(ui->asked[0].buttons, kBtnYes | kBtnNo | kBtnCancel);
+    const std::vector<std::u16string> codes = indexes();
+    ASSERT_EQ(codes.size(), c.indexes);
+    // The first index stays last: a new one goes at the caret, before it.
+    EXPECT_EQ(codes.back().find(u" \\r") != std::u16string::npos, c.firstRunIn)
+        << Utf16ToUtf8(codes.back());
+    EXPECT_EQ(remembered.find(u" \\r") != std::u16string::npos, c.rememberedRunIn)
+        << Utf16ToUtf8(remembered);
+    if (!c.rememberedRunIn) {
+      EXPECT_EQ(remembered, first);
+    }
+  }
+}
+
 TEST_F(TocIndexDialogsTest, ModifyingLeavesTheNextNewIndexAndTableAlone) {
   TGeneralOptions& general = GetConfigMan().Options().general;
   // A new index remembers its settings.
