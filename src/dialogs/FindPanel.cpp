@@ -206,7 +206,8 @@ TFindPanel::TFindPanel(QWidget* host)
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
   }
-  for (QComboBox* box : {findBox_, replaceBox_}) box->lineEdit()->installEventFilter(this);
+  // The box holds the focus and hands its keys to its line edit directly.
+  for (QComboBox* box : {findBox_, replaceBox_}) box->installEventFilter(this);
   findBox_->setObjectName(QStringLiteral("findWhat"));
   replaceBox_->setObjectName(QStringLiteral("replaceWith"));
   findFormat_->setObjectName(QStringLiteral("findFormat"));
@@ -290,15 +291,13 @@ void TFindPanel::ApplyColors() {
 }
 
 bool TFindPanel::eventFilter(QObject* watched, QEvent* event) {
-  const bool box = watched == findBox_->lineEdit() || watched == replaceBox_->lineEdit();
+  const bool box = watched == findBox_ || watched == replaceBox_;
   const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
   if (box && key && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
       static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
     // Taken before any shortcut of the window can claim the key.
     event->accept();
-    if (event->type() == QEvent::KeyPress) {
-      if (TDoc* document = CommandContext().ActiveDocument()) FocusDocumentWindow(*document);
-    }
+    if (event->type() == QEvent::KeyPress) FocusActiveDocumentWindow();
     return true;
   }
   return TSidePanel::eventFilter(watched, event);
