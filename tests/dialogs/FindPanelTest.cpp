@@ -19,6 +19,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/AttrAccess.h"
@@ -67,20 +68,10 @@ class FindPanelTest : public testing::TWithTestServices, public ::testing::Test 
   // The document alone open; made for editing it has a window (folding
   // headings needs one) and an undo history.
   TDoc& Open(const std::string& body, bool editing = false) {
-    const std::string rtf =
-        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs20 " + body + "}";
-    if (editing) {
-      opened_.document = std::make_unique<TDoc>(true);
-      TDocOpeningOptions options;
-      options.sourceKind = kSourceMemory;
-      options.format = kFormatRTF;
-      options.block = reinterpret_cast<const std::uint8_t*>(rtf.data());
-      options.blockSize = static_cast<std::uint32_t>(rtf.size());
-      options.mode = kOpenComplete;
-      EXPECT_TRUE(LoadFromFile(*opened_.document, options));
-    } else {
-      opened_ = testing::OpenRtf(rtf);
-    }
+    opened_ = testing::OpenBytes(
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs20 " + body + "}",
+        kFormatRTF, kOpenComplete, editing);
+    EXPECT_TRUE(opened_.ok);
     ShowPanel({opened_.document.get()});
     return *opened_.document;
   }
@@ -193,18 +184,20 @@ QMenu& Submenu(QMenu& menu, const QString& title) {
   throw std::runtime_error("no submenu " + title.toStdString());
 }
 
+// A saved search with Replace with.
+TSavedSearch Replacing(std::u16string name, std::u16string find, std::u16string replace) {
+  TSavedSearch search;
+  search.name = std::move(name);
+  search.findText = std::move(find);
+  search.replaceText = std::move(replace);
+  search.replace = true;
+  return search;
+}
+
 TEST_F(FindPanelTest, TheOptionsMenuAppliesSavedSearchesAndRunsBatches) {
-  TSavedSearch cats;
-  cats.name = u"Cats & dogs";
-  cats.findText = u"cat";
-  cats.replaceText = u"dog";
-  cats.replace = true;
+  TSavedSearch cats = Replacing(u"Cats & dogs", u"cat", u"dog");
   cats.options = kSavedWholeWords;
-  TSavedSearch wolves;
-  wolves.name = u"Wolves";
-  wolves.findText = u"dog";
-  wolves.replaceText = u"wolf";
-  wolves.replace = true;
+  const TSavedSearch wolves = Replacing(u"Wolves", u"dog", u"wolf");
   GetConfigMan().Options().general.savedSearches = SavedSearchesToRtf({cats, wolves});
   SetBatchLines({u"Pets|Cats & dogs|Wolves"});
   TDoc& doc = Open("A cat, a catalogue.\\par");
@@ -425,12 +418,8 @@ TEST_F(FindPanelTest, PartsFoldedAwayAreNotedAndTheirLinksSelectOrUnfoldThem) {
 }
 
 TEST_F(FindPanelTest, ABatchLeavesHeaderEditingAndReplacesInTheText) {
-  TSavedSearch cats;
-  cats.name = u"Cats";
-  cats.findText = u"cat";
-  cats.replaceText = u"dog";
-  cats.replace = true;
-  GetConfigMan().Options().general.savedSearches = SavedSearchesToRtf({cats});
+  GetConfigMan().Options().general.savedSearches =
+      SavedSearchesToRtf({Replacing(u"Cats", u"cat", u"dog")});
   TDoc& doc = Open("{\\header Header cat\\par}Body cat.\\par", true);
   InstallViewCommands();
   ToggleHeaderFooter(doc, nullptr, 0, nullptr);
