@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -26,7 +27,10 @@
 #include "language/FindPanelSearch.h"
 #include "language/SearchCommands.h"
 #include "ui/commands/FindCommands.h"
+#include "layout/Boxes.h"
 #include "layout/CaretAndScroll.h"
+#include "layout/HeadingFolding.h"
+#include "layout/Pagination.h"
 #include "layout/SelectionQueries.h"
 #include "layout/SelectionServices.h"
 #include "layout/SelectionState.h"
@@ -60,6 +64,7 @@ constexpr std::int64_t kRebuildPause = 1000;
 constexpr auto kSliceTime = std::chrono::milliseconds(100);
 constexpr std::int32_t kEditHeaderFooterCommand = 7200;
 constexpr std::int32_t kFindNextCommand = 3645;
+constexpr std::int32_t kExpandAllHeadingsCommand = 5813;
 
 std::int64_t SteadyMilliseconds() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -86,6 +91,14 @@ void FocusDocumentWindow(TDoc& document) {
   form->setFocus();
 }
 
+void SelectFragment(TDoc& document, const TCompoundFragment& fragment) {
+  document.Selection.Assign(fragment);
+  document.Selection.Normalize();
+  document.Caret = document.Selection.Range(0).start;
+  SelectionChanged(document);
+  Repaint(document);
+}
+
 TDoc* OpenDocument(std::int32_t index) {
   const std::vector<TDoc*> open = CommandContext().OpenDocuments();
   if (index < 0 || index >= static_cast<std::int32_t>(open.size())) return nullptr;
@@ -105,6 +118,56 @@ void SelectMatch(TDoc& document, std::int32_t match) {
   SelectRange(document, range, 0);
   document.Search.selectionBySearch = true;
   document.Search.lastMatch = whole;
+  ScrollToSelection(document);
+}
+
+// Where the match lies: its page, or in the views without pages its line
+// counted over all pages.
+std::u16string MatchPlace(TDoc& document, TDocPos place) {
+  LayOutToPos(document, place, false);
+  const std::int32_t page = std::max(place.pageHint, 0);
+  if (ShowsPages(document)) return Utf8ToUtf16(FormatUiText(kTxtNavigationPage, page + 1));
+  const std::vector<TPage*>& pages = Pages(document);
+  std::int32_t line = 1;
+  for (std::int32_t k = 0; k < page && k < static_cast<std::int32_t>(pages.size()); ++k)
+    line += pages[static_cast<std::size_t>(k)]->CountLines(kFlowStories);
+  const TLine* shown = GetLine(document, place.paragraph, place.lineHint);
+  if (shown && page < static_cast<std::int32_t>(pages.size()))
+    line += pages[static_cast<std::size_t>(page)]->LineOrdinal(*shown);
+  return Utf8ToUtf16(FormatUiText(kTxtLineHint, line));
+}
+
+std::u16string FindLinkHint(std::int32_t id, std::int32_t subId) {
+  if (id == kFindLinkCollapsedParts) return Utf8ToUtf16(UiText(kTxtClickSelectCollapsedParts));
+  if (id >= kFindLinkCollapsedParts) return {};
+  if (id >= kFindLinkReplace) return u"Replace";
+  if (id < kFindLinkMatch) return {};
+  std::u16string hint = Utf8ToUtf16(UiText(kTxtClickSelectItemDocument));
+  TDoc* document = OpenDocument(id - kFindLinkMatch);
+  if (!document || subId < 0 || subId >= document->FindPanel.Count()) return hint;
+  return MatchPlace(*document, document->FindPanel.matches.Range(subId).start) + u"\n\n" + hint;
+}
+
+// Selects what folded headings hid from the search; unfolded first when
+// asked. A selection cannot hold hidden text itself: while still folded,
+// the headings that hide the parts are selected, which carries the parts
+// along for copying and deleting.
+void SelectCollapsedParts(TDoc& document, bool expand) {
+  const std::vector<TDocRange> parts = CollapsedRuns(document);
+  if (parts.empty()) return;
+  if (CommandContext().ActiveDocument() != &document) BringToFront(document);
+  {
+    TCommandTargetScope target(&document);
+    if (EditingHeaderFooter(document)) ExecuteCommand(kEditHeaderFooterCommand);
+    if (expand) ExecuteCommand(kExpandAllHeadingsCommand);
+  }
+  TCompoundFragment selected;
+  selected.SetCount(0);
+  for (const TDocRange& part : parts) {
+    const std::int32_t heading = CollapsedHeadingOf(document, part.start.paragraph);
+    selected.Insert(selected.Count(), heading == kNone ? part : ParRange(document, heading));
+  }
+  SelectFragment(document, selected);
   ScrollToSelection(document);
 }
 
@@ -143,6 +206,8 @@ TFindPanel::TFindPanel(QWidget* host)
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
   }
+  // The box holds the focus and hands its keys to its line edit directly.
+  for (QComboBox* box : {findBox_, replaceBox_}) box->installEventFilter(this);
   findBox_->setObjectName(QStringLiteral("findWhat"));
   replaceBox_->setObjectName(QStringLiteral("replaceWith"));
   findFormat_->setObjectName(QStringLiteral("findFormat"));
@@ -208,12 +273,8 @@ TFindPanel::TFindPanel(QWidget* host)
   results_->onLinkClick = [this](const THyperBoxHLink& link, QPoint, bool) {
     ClickLink(link.id, link.subId);
   };
-  results_->onLinkHint = [](std::u16string& hint, std::int32_t id, std::int32_t) {
-    if (id >= kFindLinkReplace) {
-      hint = u"Replace";
-    } else if (id >= kFindLinkMatch) {
-      hint = Utf8ToUtf16(UiText(kTxtClickSelectItemDocument));
-    }
+  results_->onLinkHint = [](std::u16string& hint, std::int32_t id, std::int32_t subId) {
+    hint = FindLinkHint(id, subId);
   };
   filling_ = true;
   findBox_->setEditText(QString::fromStdU16String(ProgramFindReplace().findWhat));
@@ -227,6 +288,19 @@ TFindPanel::~TFindPanel() = default;
 void TFindPanel::ApplyColors() {
   results_->ApplyDefaultLook();
   results_->update();
+}
+
+bool TFindPanel::eventFilter(QObject* watched, QEvent* event) {
+  const bool box = watched == findBox_ || watched == replaceBox_;
+  const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
+  if (box && key && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+      static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+    // Taken before any shortcut of the window can claim the key.
+    event->accept();
+    if (event->type() == QEvent::KeyPress) FocusActiveDocumentWindow();
+    return true;
+  }
+  return TSidePanel::eventFilter(watched, event);
 }
 
 void TFindPanel::resizeEvent(QResizeEvent* event) {
@@ -668,6 +742,18 @@ void TFindPanel::ClickLink(std::int32_t id, std::int32_t subId) {
     }
     return;
   }
+  if (id == kFindLinkCollapsedParts || id == kFindLinkExpandCollapsed) {
+    EndPreview();
+    if (TDoc* document = OpenDocument(subId)) {
+      const bool expand = id == kFindLinkExpandCollapsed;
+      SelectCollapsedParts(*document, expand);
+      // The unfolded parts are searched too from now on.
+      if (expand) document->FindPanel.Invalidate();
+      FocusDocumentWindow(*document);
+    }
+    CommandContext().RequestUiUpdate();
+    return;
+  }
   const bool replace = id >= kFindLinkReplace;
   EndPreview();
   TDoc* document = OpenDocument(id - (replace ? kFindLinkReplace : kFindLinkMatch));
@@ -694,12 +780,8 @@ void TFindPanel::SelectAll() {
       Deselect(document);
       continue;
     }
-    document.Selection.Assign(found.matches);
-    document.Selection.Normalize();
-    document.Caret = document.Selection.Range(0).start;
-    SelectionChanged(document);
+    SelectFragment(document, found.matches);
     document.Search.selectionBySearch = true;
-    Repaint(document);
   }
   TFindReplace& search = ProgramFindReplace();
   search.AddToHistory(search.findHistory, search.findWhat);

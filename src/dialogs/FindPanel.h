@@ -73,6 +73,8 @@ class TFindPanel final : public TSidePanel {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // Esc in the boxes hands the keyboard back to the document.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void LayOut();

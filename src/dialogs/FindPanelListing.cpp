@@ -6,6 +6,7 @@
 #include "core/TextLocalization.h"
 #include "core/text/Unicode.h"
 #include "language/FindPanelSearch.h"
+#include "layout/HeadingFolding.h"
 #include "resources/UiTexts.h"
 #include "ui/controls/HyperMarkup.h"
 
@@ -41,6 +42,25 @@ std::int32_t IndexAmong(const std::vector<TDoc*>& open, const TDoc* document) {
   return at == open.end() ? -1 : static_cast<std::int32_t>(at - open.begin());
 }
 
+// The parts folded headings keep from the search: a link that selects them
+// and one that unfolds them.
+void AppendCollapsedNote(std::u16string& text, std::int32_t hidden, std::int32_t index) {
+  text += hb::kBold;
+  text += Utf8ToUtf16(UiText(kTxtNoteLabel));
+  text += hb::kBold;
+  text += u' ';
+  text += Utf8ToUtf16(UiText(kTxtSearchOmittedThe));
+  text += MakeLinkMarkupPair(
+      kFindLinkCollapsedParts, index,
+      Utf8ToUtf16(FormatUiText(kTxtCollapsedDocumentParts, hidden)));
+  text += u'.';
+  text += hb::kLineEnd;
+  text += MakeLinkMarkupPair(kFindLinkExpandCollapsed, index,
+                             Utf8ToUtf16(UiText(kTxtExpandCollapsedParts)));
+  text += Utf8ToUtf16(UiText(kTxtToIncludeThemInSearch));
+  text += std::u16string(2, hb::kLineEnd);
+}
+
 void AppendDocument(std::u16string& text, TDoc& document, std::int32_t index, int scope,
                     bool replaceLinks) {
   const TFindPanelMatches& found = document.FindPanel;
@@ -59,6 +79,8 @@ void AppendDocument(std::u16string& text, TDoc& document, std::int32_t index, in
     text += hb::kLineEnd;
     if (!expanded) return;
   }
+  const std::size_t hidden = CollapsedRuns(document).size();
+  if (hidden > 0) AppendCollapsedNote(text, static_cast<std::int32_t>(hidden), index);
   if (found.Count() > kMaxPanelMatches) {
     text += Utf8ToUtf16(UiText(kTxtTooManyMatches));
     text += hb::kLineEnd;

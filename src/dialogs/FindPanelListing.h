@@ -14,10 +14,13 @@ enum TFindScope : int { kFindScopeCurrent = 0, kFindScopeSelected = 1, kFindScop
 
 // Link ids of the list: a document's header line (sub-id: the document's
 // index among the open documents), a match (id plus that index; sub-id: the
-// match's number from 0) and its Replace link.
+// match's number from 0) and its Replace link; the parts folded headings
+// hid from the search, selected or unfolded (sub-id: the document's index).
 inline constexpr std::int32_t kFindLinkDocument = 50;
 inline constexpr std::int32_t kFindLinkMatch = 1000;
 inline constexpr std::int32_t kFindLinkReplace = 10000;
+inline constexpr std::int32_t kFindLinkCollapsedParts = 12000;
+inline constexpr std::int32_t kFindLinkExpandCollapsed = 12001;
 
 struct TFindPanelListing {
   std::u16string label;

@@ -2196,6 +2196,8 @@ constexpr std::array<TUiTextEntry, kUiTextCount> kUiTextTable = {{
      "More Details..."},
     {kTxtUpdateButton, 2987,
      "Update >"},
+    {kTxtNoteLabel, 3060, "Note:"},
+    {kTxtLineHint, 3061, "Line %d"},
 }};
 
 namespace {

@@ -1564,6 +1564,8 @@ enum TUiText : std::uint16_t {
   kTxtBetaVersionAvailable,
   kTxtMoreDetailsButton,
   kTxtUpdateButton,
+  kTxtNoteLabel,
+  kTxtLineHint,
   kUiTextCount
 };
 
@@ -1574,7 +1576,7 @@ struct TUiTextEntry {
 };
 
 inline constexpr std::uint16_t kFirstUiTextId = 100;
-inline constexpr std::uint16_t kLastUiTextId = 2987;
+inline constexpr std::uint16_t kLastUiTextId = 3061;
 
 // Entry i is slot i; ids ascend strictly.
 extern const std::array<TUiTextEntry, kUiTextCount> kUiTextTable;

@@ -15,25 +15,34 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/AttrAccess.h"
 #include "core/settings/ConfigMan.h"
 #include "core/text/Unicode.h"
 #include "dialogs/DialogPictures.h"
 #include "dialogs/FindReplaceDialog.h"
+#include "document/StateFlags.h"
 #include "editing/EditingTestSupport.h"
+#include "editing/HeaderFooterEditing.h"
 #include "formats/rtf/RtfWriterTestSupport.h"
 #include "language/FindPanelSearch.h"
 #include "language/SearchCommands.h"
+#include "layout/HeadingFolding.h"
 #include "layout/SelectionState.h"
 #include "layout/ViewGeometry.h"
+#include "program/DocDispatcher.h"
 #include "support/ScriptedCommandContext.h"
 #include "support/ScriptedUserInterface.h"
+#include "support/TempFiles.h"
 #include "support/TestServices.h"
 #include "ui/controls/HyperBox.h"
+#include "ui/commands/EditCommands.h"
 #include "ui/commands/FindCommands.h"
 #include "ui/commands/SavedSearches.h"
 #include "ui/commands/ViewCommands.h"
@@ -56,16 +65,24 @@ class FindPanelTest : public testing::TWithTestServices, public ::testing::Test 
     SetWindowFactory(std::move(savedFactory_));
   }
 
-  TDoc& Open(const std::string& body) {
-    opened_ = testing::OpenRtf("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs20 " +
-                               body + "}");
-    context_->active = opened_.document.get();
-    context_->documents = {opened_.document.get()};
+  // The document alone open; made for editing it has a window (folding
+  // headings needs one) and an undo history.
+  TDoc& Open(const std::string& body, bool editing = false) {
+    opened_ = testing::OpenBytes(
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs20 " + body + "}",
+        kFormatRTF, kOpenComplete, editing);
+    EXPECT_TRUE(opened_.ok);
+    ShowPanel({opened_.document.get()});
+    return *opened_.document;
+  }
+  // The panel over these open documents, the first active.
+  void ShowPanel(const std::vector<TDoc*>& open) {
+    context_->active = open.front();
+    context_->documents = open;
     panel_ = std::make_unique<TFindPanel>(nullptr);
     panel_->SetClock([this] { return now_; });
     panel_->resize(260, 330);
     panel_->show();
-    return *opened_.document;
   }
   // Types the text at the current time and lets the search finish.
   void Type(const char16_t* text) {
@@ -167,18 +184,20 @@ QMenu& Submenu(QMenu& menu, const QString& title) {
   throw std::runtime_error("no submenu " + title.toStdString());
 }
 
+// A saved search with Replace with.
+TSavedSearch Replacing(std::u16string name, std::u16string find, std::u16string replace) {
+  TSavedSearch search;
+  search.name = std::move(name);
+  search.findText = std::move(find);
+  search.replaceText = std::move(replace);
+  search.replace = true;
+  return search;
+}
+
 TEST_F(FindPanelTest, TheOptionsMenuAppliesSavedSearchesAndRunsBatches) {
-  TSavedSearch cats;
-  cats.name = u"Cats & dogs";
-  cats.findText = u"cat";
-  cats.replaceText = u"dog";
-  cats.replace = true;
+  TSavedSearch cats = Replacing(u"Cats & dogs", u"cat", u"dog");
   cats.options = kSavedWholeWords;
-  TSavedSearch wolves;
-  wolves.name = u"Wolves";
-  wolves.findText = u"dog";
-  wolves.replaceText = u"wolf";
-  wolves.replace = true;
+  const TSavedSearch wolves = Replacing(u"Wolves", u"dog", u"wolf");
   GetConfigMan().Options().general.savedSearches = SavedSearchesToRtf({cats, wolves});
   SetBatchLines({u"Pets|Cats & dogs|Wolves"});
   TDoc& doc = Open("A cat, a catalogue.\\par");
@@ -324,6 +343,181 @@ TEST_F(FindPanelTest, AMatchUnderThePointerShowsInTheDocumentWithHoverPreviews) 
   EXPECT_EQ(ProgramFindReplace().findWhat, u"");
   EXPECT_FALSE(ProgramFindReplace().findFormatChecked);
   EXPECT_EQ(List(), u"Please specify text to find.");
+}
+
+TEST_F(FindPanelTest, AMatchLinkHintsItsPageOrInTheDraftViewsItsLine) {
+  struct TCase {
+    const char* body;
+    std::uint8_t viewMode;
+    std::int32_t match;
+    const char* place;
+  };
+  const TCase cases[] = {
+      {"A.\\par B.\\par C cat.\\par", 0, 0, "Page 1"},
+      {"A.\\par B.\\par C cat.\\par", 1, 0, "Line 3"},
+      {"One cat.\\par\\pagebb Two cats.\\par", 0, 1, "Page 2"},
+      // Counted over all pages: the first page's line, then this one.
+      {"One cat.\\par\\pagebb Two cats.\\par", 1, 1, "Line 2"},
+  };
+  for (const TCase& c : cases) {
+    TDoc& doc = Open(c.body);
+    Type(u"cat");
+    now_ += 1000;
+    panel_->UpdateFromDoc();
+    doc.ViewMode = c.viewMode;
+    std::u16string hint;
+    panel_->Results().onLinkHint(hint, kFindLinkMatch, c.match);
+    EXPECT_EQ(Utf16ToUtf8(hint), std::string(c.place) + "\n\nClick to select item in the document")
+        << c.body << " in view " << int{c.viewMode};
+  }
+  std::u16string hint;
+  panel_->Results().onLinkHint(hint, kFindLinkReplace, 0);
+  EXPECT_EQ(hint, u"Replace");
+}
+
+TEST_F(FindPanelTest, PartsFoldedAwayAreNotedAndTheirLinksSelectOrUnfoldThem) {
+  TDoc& doc = Open("Intro cat.\\par Chapter\\par Hidden cat.\\par Part\\par Shown cat.\\par", true);
+  // Paragraph 1 a folded heading over paragraph 2; paragraph 3 an open one.
+  const std::int32_t levels[] = {9, 0, 9, 0, 9};
+  for (std::int32_t p = 0; p < 5; ++p) SetAttr(doc.Par(p).format, kParOutlineLevel, levels[p]);
+  SetAttr(doc.Par(1).format, kParCollapsed, 1);
+  doc.SetFlag(kFlagCollapsedRangesDirty, true);
+  Type(u"cat");
+  now_ += 1000;
+  panel_->UpdateFromDoc();
+  EXPECT_EQ(Label(), "Results (2):") << "the folded paragraph is not searched";
+  const std::u16string bold(1, hb::kBold);
+  const std::u16string note =
+      bold + u"Note:" + bold + u" The search has omitted the " +
+      MakeLinkMarkupPair(kFindLinkCollapsedParts, 0, u"collapsed document parts (1)") + u"." +
+      hb::kLineEnd + MakeLinkMarkupPair(kFindLinkExpandCollapsed, 0, u"Expand all collapsed parts") +
+      u" to include them in the search." + hb::kLineEnd + hb::kLineEnd;
+  EXPECT_EQ(List().substr(0, note.size()), note) << Utf16ToUtf8(List());
+  std::u16string hint;
+  panel_->Results().onLinkHint(hint, kFindLinkCollapsedParts, 0);
+  EXPECT_EQ(hint, u"Click to select the collapsed parts");
+
+  panel_->ClickLink(kFindLinkCollapsedParts, 0);
+  ASSERT_TRUE(HasSelection(doc));
+  EXPECT_EQ(At(doc.Selection.Range(0).start), "1:0") << "the heading that hides the part";
+  EXPECT_EQ(ViewOf(doc).SelectionWithCollapsed.Range(0).end.paragraph, 2)
+      << "and with it the hidden paragraph";
+
+  InstallEditCommands();
+  context_->folds.collapsedExists = true;
+  panel_->ClickLink(kFindLinkExpandCollapsed, 0);
+  EXPECT_EQ(CollapsedRangeCount(doc), 0);
+  ASSERT_TRUE(HasSelection(doc));
+  EXPECT_EQ(At(doc.Selection.Range(0).start), "2:0") << "the unfolded paragraph itself";
+  while (panel_->CollectStep()) {
+  }
+  now_ += 1000;
+  panel_->UpdateFromDoc();
+  EXPECT_EQ(Label(), "Results (3):") << "the unfolded paragraph is searched now";
+  EXPECT_EQ(List().find(u"Note:"), std::u16string::npos);
+}
+
+TEST_F(FindPanelTest, ABatchLeavesHeaderEditingAndReplacesInTheText) {
+  GetConfigMan().Options().general.savedSearches =
+      SavedSearchesToRtf({Replacing(u"Cats", u"cat", u"dog")});
+  TDoc& doc = Open("{\\header Header cat\\par}Body cat.\\par", true);
+  InstallViewCommands();
+  ToggleHeaderFooter(doc, nullptr, 0, nullptr);
+  ASSERT_NE(doc.EditedHeaderFooter, nullptr);
+  panel_->RunBatch(u"Pets|Cats");
+  EXPECT_EQ(doc.EditedHeaderFooter, nullptr);
+  EXPECT_EQ(test::PlainText(doc, 0), "Body dog.");
+  std::string headers;
+  for (std::int32_t p = doc.StoryStart(kStoryHeadersFooters); p <= doc.StoryEnd(kStoryHeadersFooters); ++p)
+    headers += test::PlainText(doc, p) + "|";
+  EXPECT_NE(headers.find("Header cat|"), std::string::npos) << headers;
+  EXPECT_EQ(ui->asked.back().text, "Search complete. Replaced 1 occurrence(s).");
+}
+
+TEST_F(FindPanelTest, SelectedDocumentsAreSearchedWhileTwoOrMoreAreSelected) {
+  const testing::TTempFolder folder;
+  struct TDispatcherReset {
+    TDispatcherReset() { ResetDocDispatcher(); }
+    ~TDispatcherReset() { ResetDocDispatcher(); }
+  } reset;
+  const std::pair<const char*, const char*> files[] = {
+      {"a.rtf", "A cat."}, {"b.rtf", "A cat, no other."}, {"c.rtf", "Two cats, one cat."}};
+  for (const auto& [name, text] : files) {
+    testing::WriteFileBytes(folder / name, std::string("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 ") + text +
+                                      "\\par}");
+    ASSERT_TRUE(DocDispatcher().OpenFile(Utf8ToUtf16((folder / name).string()))) << name;
+  }
+  std::vector<TDoc*> open;
+  for (const auto& document : DocDispatcher().Documents()) open.push_back(document.get());
+  ASSERT_EQ(open.size(), 3u);
+  ShowPanel(open);
+  EXPECT_EQ(panel_->ScopeBox().count(), 2) << "no documents selected in the tab bar";
+
+  DocDispatcher().SelectedDocuments() = {open[2], open[0]};
+  panel_->UpdateFromDoc();
+  ASSERT_EQ(panel_->ScopeBox().itemText(1).toStdString(), "Search selected documents");
+  Q_EMIT panel_->ScopeBox().activated(1);
+  Type(u"cat");
+  now_ += 1000;
+  panel_->UpdateFromDoc();
+  EXPECT_EQ(Label(), "Results (3):");
+  const std::u16string list = List();
+  ASSERT_NE(list.find(u"a.rtf"), std::u16string::npos) << Utf16ToUtf8(list);
+  EXPECT_LT(list.find(u"a.rtf"), list.find(u"c.rtf")) << "in the order of the open documents";
+  EXPECT_EQ(list.find(u"b.rtf"), std::u16string::npos);
+  EXPECT_FALSE(open[1]->FindPanel.valid) << "a document not selected is not searched";
+
+  panel_->SelectAll();
+  EXPECT_EQ(open[0]->Selection.Count(), 1);
+  EXPECT_EQ(open[2]->Selection.Count(), 2);
+  EXPECT_FALSE(HasSelection(*open[1]));
+  panel_->ClickLink(kFindLinkMatch + 2, 1);
+  EXPECT_EQ(At(open[2]->Selection.Range(0).start), "0:14") << "the second match of c";
+
+  // One document left selected: back to the current document.
+  DocDispatcher().SelectedDocuments() = {open[2]};
+  panel_->UpdateFromDoc();
+  EXPECT_EQ(panel_->ScopeBox().count(), 2);
+  EXPECT_EQ(panel_->ScopeBox().currentText().toStdString(), "Search current document");
+  panel_.reset();
+}
+
+TEST_F(FindPanelTest, ACollectionCutShortResumesWhereItStoppedAndNewTextStartsAfresh) {
+  TDoc& doc = Open("cat dog cat\\par dog cat\\par cat\\par");
+  TFindReplace& search = ProgramFindReplace();
+  // A slice with no time left stops after one match.
+  const auto slice = [&] {
+    EXPECT_TRUE(search.ValidateFindWhat(true));
+    CollectPanelMatchesStep(doc, search.FindPatternTree(), search.options,
+                            std::chrono::steady_clock::now());
+  };
+  const auto starts = [&] {
+    std::string found;
+    for (std::int32_t i = 0; i < doc.FindPanel.Count(); ++i)
+      found += At(doc.FindPanel.matches.Range(i).start) + " ";
+    return found;
+  };
+  panel_->FindBox().setEditText(QStringLiteral("cat"));
+  slice();
+  ASSERT_EQ(starts(), "0:0 ");
+  panel_->hide();
+  EXPECT_FALSE(panel_->CollectStep()) << "a hidden panel collects nothing";
+  EXPECT_EQ(starts(), "0:0 ");
+  panel_->show();
+  while (panel_->CollectStep()) {
+  }
+  EXPECT_EQ(starts(), "0:0 0:8 1:4 2:0 ") << "each match once";
+
+  panel_->FindBox().setEditText(QStringLiteral("dog"));
+  slice();
+  EXPECT_EQ(starts(), "0:4 ");
+  panel_->FindBox().setEditText(QStringLiteral("cat"));
+  while (panel_->CollectStep()) {
+  }
+  EXPECT_EQ(starts(), "0:0 0:8 1:4 2:0 ") << "nothing of the search given up";
+  now_ += 1000;
+  panel_->UpdateFromDoc();
+  EXPECT_EQ(Label(), "Results (4):");
 }
 
 class FindPanelPicturesTest : public FindPanelTest {};

@@ -39,9 +39,11 @@ inline TOpened OpenFile(const std::filesystem::path& path, std::int32_t format =
   return opened;
 }
 
-inline TOpened OpenBytes(std::string_view bytes, std::int32_t format, std::uint32_t mode = 0) {
+// A document made for editing keeps an undo history and has a window.
+inline TOpened OpenBytes(std::string_view bytes, std::int32_t format, std::uint32_t mode = 0,
+                         bool forEditing = false) {
   TOpened opened;
-  opened.document = std::make_unique<TDoc>(false);
+  opened.document = std::make_unique<TDoc>(forEditing);
   opened.options.sourceKind = kSourceMemory;
   opened.options.format = format;
   opened.options.block = reinterpret_cast<const std::uint8_t*>(bytes.data());

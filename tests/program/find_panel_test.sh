@@ -2,7 +2,9 @@
 # The find panel in the real program under Xvfb with a window manager: a
 # corpus RTF opened, the board's find panel shown, "the" typed into its
 # Find what box lists the matches in context; a click on the first match
-# selects it in the document. Screenshots are left to be looked at.
+# selects it in the document; resting on a match hints its page; Esc in
+# Find what gives the keys back to the document. Screenshots are left to
+# be looked at.
 # Usage: find_panel_test.sh <program> <rtf> [folder for the screenshots]
 set -u
 xvfb_tools="xdotool"
@@ -40,6 +42,27 @@ if [ -n "$link" ]; then
 else
   fail "no place for the second match"
 fi
+
+# Resting on the first match shows where it lies as the link's hint.
+link="$(last_line "find panel link 1000 0 at" | sed 's/.* at \([0-9]*\),\([0-9]*\)$/\1 \2/')"
+read -r link_x link_y <<<"$link"
+xdotool mousemove $((X + link_x + 6)) $((Y + link_y))
+sleep 0.3
+xdotool mousemove $((X + link_x + 8)) $((Y + link_y))
+sleep 1.5
+shot find-panel-hint
+
+# Esc in the Find what box hands the keys back to the document: the next
+# key moves its caret, and the window reports its view.
+xdotool mousemove $((X + box_x)) $((Y + box_y)) click 1
+sleep 0.3
+views="$(count "view: pages")"
+xdotool key Escape
+sleep 0.3
+xdotool key Right
+wait_for "view: pages" "$views" || fail "after Esc a key did not reach the document"
+sleep 0.3
+shot find-panel-escaped
 kill -TERM "$program_pid"
 
 if [ "$failures" -eq 0 ]; then

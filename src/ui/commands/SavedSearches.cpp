@@ -20,10 +20,13 @@
 #include "language/SearchCommands.h"
 #include "layout/SelectionState.h"
 #include "layout/StoryRanges.h"
+#include "layout/ViewGeometry.h"
 #include "layout/WordsAndSentences.h"
 #include "platform/base/Locale.h"
 #include "program/OptionHooks.h"
 #include "resources/UiTexts.h"
+#include "ui/commands/CommandManager.h"
+#include "ui/commands/SelectionFacts.h"
 #include "ui/commands/SettingRtf.h"
 #include "ui/commands/StrEditDialog.h"
 
@@ -33,6 +36,7 @@ namespace {
 
 constexpr int kParsPerSearch = 5;
 constexpr char16_t kFlagCount = u'4';
+constexpr std::int32_t kLeaveHeaderFooterCommand = 7200;
 
 struct TProgramSavedSearches {
   bool loaded = false;
@@ -425,6 +429,13 @@ TBatchRun RunBatch(TFindReplace& search, std::u16string_view line,
   for (auto document = documents.rbegin(); document != documents.rend() && !stopped;
        ++document) {
     TDoc& doc = **document;
+    // The batch replaces in the document the user sees, in its text rather
+    // than a header or footer being edited.
+    BringToFront(doc);
+    if (EditingHeaderFooter(doc)) {
+      TCommandTargetScope target(&doc);
+      ExecuteCommand(kLeaveHeaderFooterCommand);
+    }
     const std::int32_t undoBefore = doc.UndoIndex;
     for (const TSavedSearch& saved : batch) {
       ApplySavedSearch(search, saved);

@@ -93,7 +93,8 @@ struct TBatchProblem {
 TBatchProblem CheckBatches(const std::vector<std::u16string>& lines);
 
 // Runs every search of the batch as a quiet Replace All over each document,
-// the last first, one undo step per document. A search the batch names but
+// the last first, one undo step per document; each document comes to the
+// front and leaves header and footer editing first. A search the batch names but
 // that does not exist stops it before anything runs: its name is told and
 // `editBatch` (when given) opens on the batch and that item. False when a
 // missing search or Esc stopped it; `total` receives the replacements.
