@@ -277,18 +277,19 @@ TEST(PdfPageContent, ReadersSeeEveryGlyphWhereLayoutPutItWithNoStateSetTwice) {
       GlyphRun(large, 0x808080, 128, 200, word),     // grey, larger, on that line
       GlyphRun(regular, 0, 124, 300, word),          // raised
       GlyphRun(fakedItalic, 0, 160, 90, word),       // slanted
-      GlyphRun(fakedBold, 0x00FF00, 160, 150, word), // stroked, green
-      GlyphRun(regular, 0, 174, 72, word),           // upright again
+      GlyphRun(fakedItalic, 0, 174, 90, word),       // slanted, the line below
+      GlyphRun(fakedBold, 0x00FF00, 174, 150, word), // stroked, green
+      GlyphRun(regular, 0, 188, 72, word),           // upright again
   };
   for (std::size_t i = 0; i < 4; ++i) canvas.DrawGlyphs(runs[i]);
   canvas.DrawPolyline(std::vector<TBoxPoint>{{72, 102}, {200, 102}}, 0x0000FF, 1, TPenStyle::kDotted);
   for (std::size_t i = 4; i < 8; ++i) canvas.DrawGlyphs(runs[i]);
   // A clip between runs: what its state set goes when it ends.
   canvas.SetClipRect({0, 150, 600, 200});
-  for (std::size_t i = 8; i < 10; ++i) canvas.DrawGlyphs(runs[i]);
+  for (std::size_t i = 8; i < 11; ++i) canvas.DrawGlyphs(runs[i]);
   canvas.SetClipRect(canvas.Extent());
-  canvas.DrawGlyphs(runs[10]);
-  canvas.DrawPolyline(std::vector<TBoxPoint>{{72, 176}, {200, 176}}, 0, 1, TPenStyle::kSolid);
+  canvas.DrawGlyphs(runs[11]);
+  canvas.DrawPolyline(std::vector<TBoxPoint>{{72, 190}, {200, 190}}, 0, 1, TPenStyle::kSolid);
   const std::string content = canvas.TakeContent();
 
   std::map<std::string, const TPdfFont*> byName;
