@@ -42,7 +42,8 @@ inline std::optional<TProcessTimes> RunTimed(const std::vector<std::string>& com
   int status = 0;
   rusage usage{};
   if (::wait4(child, &status, 0, &usage) != child) return std::nullopt;
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
   return TProcessTimes{wall, Seconds(usage.ru_utime) + Seconds(usage.ru_stime)};
 }

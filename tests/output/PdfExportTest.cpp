@@ -83,8 +83,8 @@ std::size_t GlyphShown(const std::string& streams, const std::string& glyphHex) 
         bytes += escaped && streams[at] == 'r' ? '\r' : streams[at];
       }
       for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        const std::uint32_t shown = static_cast<std::uint8_t>(bytes[i]) << 8 |
-                                    static_cast<std::uint8_t>(bytes[i + 1]);
+        const std::uint32_t shown =
+            static_cast<std::uint8_t>(bytes[i]) << 8 | static_cast<std::uint8_t>(bytes[i + 1]);
         count += shown == glyph;
       }
     }

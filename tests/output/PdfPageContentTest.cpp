@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "core/FontManager.h"
-#include "core/Formats.h"
 #include "output/pdf/PdfCanvas.h"
 #include "output/pdf/PdfDocument.h"
 #include "output/pdf/PdfFonts.h"
 #include "platform/fonts/FontFaces.h"
 #include "support/ExternalTools.h"
+#include "support/FamilyFonts.h"
 
 namespace qm {
 namespace {
@@ -24,7 +24,7 @@ namespace {
 struct TShownGlyph {
   std::uint32_t glyph;
   double x, y, size, slant;
-  std::string font;  // the resource name
+  std::string font;          // the resource name
   std::vector<double> fill;  // red, green, blue
   int render;
 };
@@ -39,7 +39,8 @@ struct TStroke {
 // are moves of the text line that stay on the line.
 class TContentReader {
  public:
-  explicit TContentReader(std::map<std::string, const TPdfFont*> fonts) : fonts_(std::move(fonts)) {}
+  explicit TContentReader(std::map<std::string, const TPdfFont*> fonts)
+      : fonts_(std::move(fonts)) {}
 
   std::vector<TShownGlyph> glyphs;
   std::vector<TStroke> strokes;
@@ -128,7 +129,8 @@ class TContentReader {
   }
 
   void MoveLine(double x, double y, const std::string& op) {
-    if (std::fabs(y - lineY_) < 1e-9 && slantSet_ == slant_) redundant.push_back(op + " on its line");
+    if (std::fabs(y - lineY_) < 1e-9 && slantSet_ == slant_)
+      redundant.push_back(op + " on its line");
     lineX_ = x;
     lineY_ = y;
     penX_ = x;
@@ -138,10 +140,10 @@ class TContentReader {
     ASSERT_EQ(bytes.size() % 2, 0u);
     const TPdfFont* font = fonts_.at(state_.font);
     for (std::size_t i = 0; i < bytes.size(); i += 2) {
-      const std::uint32_t glyph = static_cast<std::uint8_t>(bytes[i]) << 8 |
-                                  static_cast<std::uint8_t>(bytes[i + 1]);
-      glyphs.push_back({glyph, penX_, lineY_, state_.size, slant_, state_.font, state_.fill,
-                        state_.render});
+      const std::uint32_t glyph =
+          static_cast<std::uint8_t>(bytes[i]) << 8 | static_cast<std::uint8_t>(bytes[i + 1]);
+      glyphs.push_back(
+          {glyph, penX_, lineY_, state_.size, slant_, state_.font, state_.fill, state_.render});
       penX_ += font->GlyphWidth(glyph) / 1000.0 * state_.size * state_.scale / 100;
     }
   }
@@ -217,20 +219,10 @@ class TContentReader {
   double lineX_ = 0, lineY_ = 0, penX_ = 0, slant_ = 0, slantSet_ = 0;
 };
 
-TSharedFont& FontOf(const char16_t* family, std::int32_t height, bool bold = false,
-                    bool italic = false) {
-  TFontFormat format;
-  SetDefaultCharFormat(format);
-  format[kCharFont] = FindOrAddFont(family).ref;
-  format[kCharBold] = bold ? 1 : 0;
-  format[kCharItalic] = italic ? 1 : 0;
-  return FontManager().GetSharedFont(format, height);
-}
-
 // A run of the glyphs from x on, each at its natural advance plus `extra`
 // points more.
 TGlyphRun GlyphRun(TSharedFont& font, TColor color, std::int32_t baseline, std::int32_t x,
-              const std::vector<std::uint32_t>& glyphs, std::int32_t extra = 0) {
+                   const std::vector<std::uint32_t>& glyphs, std::int32_t extra = 0) {
   TGlyphRun run;
   run.font = &font;
   run.color = color;
@@ -252,12 +244,12 @@ TEST(PdfPageContent, ReadersSeeEveryGlyphWhereLayoutPutItWithNoStateSetTwice) {
       platform::FaceFor("DejaVu Math TeX Gyre", false, false)->FontData(0).empty()) {
     SKIP_WITHOUT_TOOL() << "DejaVu Sans and DejaVu Math TeX Gyre (fonts-dejavu) are not installed";
   }
-  TSharedFont& regular = FontOf(u"DejaVu Sans", -12);
-  TSharedFont& bold = FontOf(u"DejaVu Sans", -12, true);
-  TSharedFont& large = FontOf(u"DejaVu Sans", -20);
+  TSharedFont& regular = testing::FamilyFont(u"DejaVu Sans", -12);
+  TSharedFont& bold = testing::FamilyFont(u"DejaVu Sans", -12, true);
+  TSharedFont& large = testing::FamilyFont(u"DejaVu Sans", -20);
   // One face only: bold is stroked and italic slanted.
-  TSharedFont& fakedBold = FontOf(u"DejaVu Math TeX Gyre", -12, true);
-  TSharedFont& fakedItalic = FontOf(u"DejaVu Math TeX Gyre", -12, false, true);
+  TSharedFont& fakedBold = testing::FamilyFont(u"DejaVu Math TeX Gyre", -12, true);
+  TSharedFont& fakedItalic = testing::FamilyFont(u"DejaVu Math TeX Gyre", -12, false, true);
   // Glyph ids whose bytes are parentheses, a backslash, carriage returns
   // and a line feed in a literal string.
   const std::vector<std::uint32_t> awkward = {0x0D28, 0x0A5C, 0x0029, 0x0D0D};
@@ -269,20 +261,21 @@ TEST(PdfPageContent, ReadersSeeEveryGlyphWhereLayoutPutItWithNoStateSetTwice) {
   TPdfCanvas canvas(fonts, images, 600, 800, 72, 800);
   std::vector<TGlyphRun> runs = {
       GlyphRun(regular, 0, 100, 72, word),
-      GlyphRun(bold, 0, 100, 110, word),             // the same line, another face
-      GlyphRun(regular, 0, 100, 160, word, 1),       // spaced out: moves within the line
-      GlyphRun(regular, 0x0000FF, 100, 220, word),   // red
-      GlyphRun(regular, 0, 114, 72, awkward),        // the next line
-      GlyphRun(regular, 0, 128, 72, word),           // and the next, as far below
-      GlyphRun(large, 0x808080, 128, 200, word),     // grey, larger, on that line
-      GlyphRun(regular, 0, 124, 300, word),          // raised
-      GlyphRun(fakedItalic, 0, 160, 90, word),       // slanted
-      GlyphRun(fakedItalic, 0, 174, 90, word),       // slanted, the line below
-      GlyphRun(fakedBold, 0x00FF00, 174, 150, word), // stroked, green
-      GlyphRun(regular, 0, 188, 72, word),           // upright again
+      GlyphRun(bold, 0, 100, 110, word),              // the same line, another face
+      GlyphRun(regular, 0, 100, 160, word, 1),        // spaced out: moves within the line
+      GlyphRun(regular, 0x0000FF, 100, 220, word),    // red
+      GlyphRun(regular, 0, 114, 72, awkward),         // the next line
+      GlyphRun(regular, 0, 128, 72, word),            // and the next, as far below
+      GlyphRun(large, 0x808080, 128, 200, word),      // grey, larger, on that line
+      GlyphRun(regular, 0, 124, 300, word),           // raised
+      GlyphRun(fakedItalic, 0, 160, 90, word),        // slanted
+      GlyphRun(fakedItalic, 0, 174, 90, word),        // slanted, the line below
+      GlyphRun(fakedBold, 0x00FF00, 174, 150, word),  // stroked, green
+      GlyphRun(regular, 0, 188, 72, word),            // upright again
   };
   for (std::size_t i = 0; i < 4; ++i) canvas.DrawGlyphs(runs[i]);
-  canvas.DrawPolyline(std::vector<TBoxPoint>{{72, 102}, {200, 102}}, 0x0000FF, 1, TPenStyle::kDotted);
+  canvas.DrawPolyline(std::vector<TBoxPoint>{{72, 102}, {200, 102}}, 0x0000FF, 1,
+                      TPenStyle::kDotted);
   for (std::size_t i = 4; i < 8; ++i) canvas.DrawGlyphs(runs[i]);
   // A clip between runs: what its state set goes when it ends.
   canvas.SetClipRect({0, 150, 600, 200});
@@ -338,9 +331,9 @@ TEST(PdfPageContent, ReadersSeeEveryGlyphWhereLayoutPutItWithNoStateSetTwice) {
 
 TEST(PdfNumbers, AreWrittenWithTheFewestCharacters) {
   const std::pair<double, const char*> cases[] = {
-      {72, "72"},        {612.15, "612.15"}, {0.5, ".5"},      {-0.25, "-.25"},
-      {-13.8, "-13.8"},  {1e-12, "0"},       {-0.00001, "0"},  {0.00005, ".0001"},
-      {100.0, "100"},    {-3, "-3"},         {0.1763, ".1763"}, {1.0 / 3, ".3333"},
+      {72, "72"},       {612.15, "612.15"}, {0.5, ".5"},       {-0.25, "-.25"},
+      {-13.8, "-13.8"}, {1e-12, "0"},       {-0.00001, "0"},   {0.00005, ".0001"},
+      {100.0, "100"},   {-3, "-3"},         {0.1763, ".1763"}, {1.0 / 3, ".3333"},
   };
   for (const auto& [value, text] : cases) EXPECT_EQ(PdfNumber(value), text) << value;
 }

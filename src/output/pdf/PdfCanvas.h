@@ -118,7 +118,7 @@ class TPdfCanvas final : public ICanvas {
     TColor fill = 0;  // black, as every page starts
     TColor stroke = 0;
     double lineWidth = 1;
-    double dash = 0;  // the dash and gap of a dotted line; 0 solid
+    double dash = 0;       // the dash and gap of a dotted line; 0 solid
     std::size_t font = 0;  // the page font slot set with Tf; 0 none
     double size = 0;
     double scale = 100;  // Tz, per cent
@@ -134,9 +134,9 @@ class TPdfCanvas final : public ICanvas {
   // Within a text object: the start of the line (points), the text matrix's
   // slant, and where the text's own advances have brought the pen.
   double lineX_ = 0, lineY_ = 0, slant_ = 0, penX_ = 0;
-  bool arrayOpen_ = false;   // "[" written, "]TJ" not yet
-  bool stringOpen_ = false;  // "(" written within the array, ")" not yet
-  bool arrayMoves_ = false;  // a number written within the array
+  bool arrayOpen_ = false;      // "[" written, "]TJ" not yet
+  bool stringOpen_ = false;     // "(" written within the array, ")" not yet
+  bool arrayMoves_ = false;     // a number written within the array
   std::size_t arrayStart_ = 0;  // where its "[" is in the content
   std::string content_;
   std::vector<TPdfFont*> pageFonts_;
