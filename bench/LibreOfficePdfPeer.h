@@ -1,7 +1,7 @@
 // LibreOffice's conversions, the figures benchmarks are held against: the
-// wall time of one conversion, and for PDF also the page count pdfinfo
-// reads, measured once per file and run; a zero time when soffice or
-// pdfinfo is missing.
+// wall time of one conversion, and for PDF also its processor time, the
+// page count pdfinfo reads and the file's size, measured once per file and
+// run; a zero time when soffice or pdfinfo is missing.
 #pragma once
 
 #include <unistd.h>
@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "ProcessTimes.h"
 #include "support/ExternalTools.h"
 #include "support/TempFiles.h"
 
@@ -23,6 +24,7 @@ namespace qm::bench {
 
 struct TPdfPeerFigure {
   double seconds = 0;
+  double cpuSeconds = 0;  // of every process of the conversion
   int pages = 0;
   std::uintmax_t bytes = 0;  // the PDF file's size
 };
@@ -62,7 +64,9 @@ inline const TPdfPeerFigure& LibreOfficePdfFigure(const std::filesystem::path& f
   TPdfPeerFigure& result = figures[file];
   if (!testing::HaveCommand("pdfinfo")) return result;
   const testing::TTempFolder temp;
+  const double cpuBefore = ChildrenCpuSeconds();
   const double seconds = LibreOfficeConversionSeconds(file, "pdf", temp.Path());
+  const double cpuSeconds = ChildrenCpuSeconds() - cpuBefore;
   if (seconds <= 0) return result;
   const auto info = testing::CommandOutput(
       "pdfinfo " + testing::ShellQuoted(temp / (file.stem().string() + ".pdf")));
@@ -71,15 +75,16 @@ inline const TPdfPeerFigure& LibreOfficePdfFigure(const std::filesystem::path& f
   std::error_code error;
   const std::uintmax_t bytes =
       std::filesystem::file_size(temp / (file.stem().string() + ".pdf"), error);
-  result = {seconds, std::atoi(info->c_str() + at + 6), error ? 0 : bytes};
+  result = {seconds, cpuSeconds, std::atoi(info->c_str() + at + 6), error ? 0 : bytes};
   return result;
 }
 
 inline std::string PdfPeerLabel(const TPdfPeerFigure& peer) {
   if (peer.seconds <= 0) return "LibreOffice or pdfinfo missing: no peer figure";
   char label[128];
-  std::snprintf(label, sizeof label, "LibreOffice to PDF: %.2f s, %d pages (same run)",
-                peer.seconds, peer.pages);
+  std::snprintf(label, sizeof label,
+                "LibreOffice to PDF: %.2f s, %.2f s processor time, %d pages (same run)",
+                peer.seconds, peer.cpuSeconds, peer.pages);
   return label;
 }
 

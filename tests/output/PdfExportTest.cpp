@@ -66,17 +66,27 @@ std::string GlyphHexOf(const std::string& streams, const std::string& utf16Hex) 
   return std::regex_search(streams, found, entry) ? found[1].str() : std::string();
 }
 
-// How many times the glyph is shown in the content's glyph arrays.
-std::size_t GlyphShown(const std::string& streams, const std::string& glyph) {
+// How many times the glyph is shown by the literal strings of the content's
+// text objects (two bytes a glyph).
+std::size_t GlyphShown(const std::string& streams, const std::string& glyphHex) {
+  const auto glyph = static_cast<std::uint32_t>(std::stoul(glyphHex, nullptr, 16));
   std::size_t count = 0;
-  const std::regex array(R"(\[([^\]]*)\] TJ)"), part(R"(<([0-9A-F]+)>)");
-  for (auto it = std::sregex_iterator(streams.begin(), streams.end(), array);
-       it != std::sregex_iterator(); ++it) {
-    const std::string shown = (*it)[1];
-    for (auto at = std::sregex_iterator(shown.begin(), shown.end(), part);
-         at != std::sregex_iterator(); ++at) {
-      const std::string hex = (*at)[1];
-      for (std::size_t i = 0; i + 4 <= hex.size(); i += 4) count += hex.compare(i, 4, glyph) == 0;
+  for (std::size_t begin = streams.find("BT\n"); begin != std::string::npos;
+       begin = streams.find("BT\n", begin + 1)) {
+    const std::size_t end = streams.find("ET\n", begin);
+    for (std::size_t at = begin; at < end; ++at) {
+      if (streams[at] != '(') continue;
+      std::string bytes;
+      for (++at; at < end && streams[at] != ')'; ++at) {
+        const bool escaped = streams[at] == '\\';
+        if (escaped) ++at;
+        bytes += escaped && streams[at] == 'r' ? '\r' : streams[at];
+      }
+      for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const std::uint32_t shown =
+            static_cast<std::uint8_t>(bytes[i]) << 8 | static_cast<std::uint8_t>(bytes[i + 1]);
+        count += shown == glyph;
+      }
     }
   }
   return count;

@@ -18,17 +18,40 @@ namespace {
 // further than this from it (points).
 constexpr double kMaxDrift = 0.1;
 
-std::string ColorOperands(TColor color) {
-  return PdfNumber(RedOf(color) / 255.0) + ' ' + PdfNumber(GreenOf(color) / 255.0) + ' ' +
-         PdfNumber(BlueOf(color) / 255.0);
+// Runs drawn on baselines this close (points) share a text line.
+constexpr double kSameLine = 1e-6;
+
+// "r g b rg", or "v g" for a grey; the stroking operators when asked.
+void AppendColor(std::string& out, TColor color, bool stroke) {
+  const std::uint32_t red = RedOf(color), green = GreenOf(color), blue = BlueOf(color);
+  AppendPdfNumber(out, red / 255.0);
+  if (red == green && green == blue) {
+    out += stroke ? " G\n" : " g\n";
+    return;
+  }
+  out += ' ';
+  AppendPdfNumber(out, green / 255.0);
+  out += ' ';
+  AppendPdfNumber(out, blue / 255.0);
+  out += stroke ? " RG\n" : " rg\n";
 }
 
-void AppendGlyphHex(std::string& out, std::uint32_t glyph) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  const char hex[4] = {kDigits[(glyph >> 12) & 0xF], kDigits[(glyph >> 8) & 0xF],
-                       kDigits[(glyph >> 4) & 0xF], kDigits[glyph & 0xF]};
-  out.append(hex, sizeof hex);
+// A glyph id as the two bytes of a literal string, escaped where the
+// string's syntax would read them otherwise (a bare carriage return would
+// be read as a line feed).
+void AppendGlyphBytes(std::string& out, std::uint32_t glyph) {
+  for (const char byte : {static_cast<char>(glyph >> 8), static_cast<char>(glyph)}) {
+    if (byte == '\r') {
+      out += "\\r";
+      continue;
+    }
+    if (byte == '(' || byte == ')' || byte == '\\') out += '\\';
+    out += byte;
+  }
 }
+
+// The value as a reader has it once written with AppendPdfNumber.
+double AsWritten(double value) { return std::round(value * 1e4) / 1e4; }
 
 std::u16string CodePointText(char32_t c) {
   if (c < 0x10000) return std::u16string(1, static_cast<char16_t>(c));
@@ -155,25 +178,110 @@ std::string TPdfCanvas::RectPath(const TBoxRect& rect) const {
 void TPdfCanvas::SetClipRect(const TBoxRect& rect) { clip_ = IntersectRects(rect, Extent()); }
 
 void TPdfCanvas::EndText() {
+  EndGlyphArray();
   if (textOpen_) content_ += "ET\n";
   textOpen_ = false;
+}
+
+void TPdfCanvas::EndGlyphArray() {
+  if (stringOpen_) content_ += ')';
+  if (arrayOpen_ && !arrayMoves_) {
+    // One string with no moves in it is shown by Tj, without the array.
+    content_.erase(arrayStart_, 1);
+    content_ += "Tj\n";
+  } else if (arrayOpen_) {
+    content_ += "]TJ\n";
+  }
+  stringOpen_ = arrayOpen_ = arrayMoves_ = false;
 }
 
 void TPdfCanvas::SyncClip() {
   if (clip_ == writtenClip_) return;
   EndText();
-  // Restoring the state before the old clip forgets colour and font as well.
-  if (writtenClip_ != Extent()) content_ += "Q\n";
-  fill_ = kNoColor;
-  font_ = 0;
+  if (writtenClip_ != Extent()) {
+    content_ += "Q\n";
+    state_ = clipSaved_;
+  }
   writtenClip_ = clip_;
-  if (clip_ != Extent()) content_ += "q\n" + RectPath(clip_) + "W n\n";
+  if (clip_ != Extent()) {
+    content_ += "q\n" + RectPath(clip_) + "W n\n";
+    clipSaved_ = state_;
+  }
 }
 
 void TPdfCanvas::SetFill(TColor color) {
-  if (color == fill_) return;
-  content_ += ColorOperands(color) + " rg\n";
-  fill_ = color;
+  if (color == state_.fill) return;
+  EndGlyphArray();
+  AppendColor(content_, color, false);
+  state_.fill = color;
+}
+
+void TPdfCanvas::SetStroke(TColor color, double lineWidth, double dash) {
+  if (color != state_.stroke) {
+    EndGlyphArray();
+    AppendColor(content_, color, true);
+    state_.stroke = color;
+  }
+  if (lineWidth != state_.lineWidth) {
+    EndGlyphArray();
+    content_ += Number(lineWidth) + " w\n";
+    state_.lineWidth = lineWidth;
+  }
+  if (dash != state_.dash) {
+    EndGlyphArray();
+    content_ += dash > 0 ? "[" + Number(dash) + "] 0 d\n" : "[] 0 d\n";
+    state_.dash = dash;
+  }
+}
+
+void TPdfCanvas::SetFont(std::size_t slot, double size, double scale) {
+  if (slot != state_.font || size != state_.size) {
+    EndGlyphArray();
+    content_ += "/F" + std::to_string(slot) + ' ' + Number(size) + " Tf\n";
+    state_.font = slot;
+    state_.size = size;
+  }
+  if (scale != state_.scale) {
+    EndGlyphArray();
+    content_ += Number(scale) + " Tz\n";
+    state_.scale = scale;
+  }
+}
+
+void TPdfCanvas::SetRender(int mode) {
+  if (mode == state_.render) return;
+  EndGlyphArray();
+  content_ += std::to_string(mode) + " Tr\n";
+  state_.render = mode;
+}
+
+void TPdfCanvas::MoveTo(double x, double y, double slant) {
+  if (slant != slant_) {
+    EndGlyphArray();
+    content_ += "1 0 " + Number(slant) + " 1 " + Number(x) + ' ' + Number(y) + " Tm\n";
+    lineX_ = penX_ = AsWritten(x);
+    lineY_ = AsWritten(y);
+    slant_ = slant;
+    return;
+  }
+  // Along the same line the glyph array's own numbers move the pen.
+  if (std::fabs(y - lineY_) < kSameLine) return;
+  EndGlyphArray();
+  const double dy = AsWritten(y - lineY_);
+  // The line start moves along the slant of the text matrix as well.
+  const double dx = AsWritten(x - lineX_ - dy * slant_);
+  if (std::fabs(dx) < kSameLine && std::fabs(dy + state_.leading) < kSameLine) {
+    content_ += "T*\n";
+  } else if (std::fabs(dx) < kSameLine) {
+    // Sets the leading too, for the lines below that follow at the same distance.
+    content_ += "0 " + Number(dy) + " TD\n";
+    state_.leading = -dy;
+  } else {
+    content_ += Number(dx) + ' ' + Number(dy) + " Td\n";
+  }
+  lineX_ += dx + dy * slant_;
+  lineY_ += dy;
+  penX_ = lineX_;
 }
 
 void TPdfCanvas::FillRect(const TBoxRect& rect, TColor color) {
@@ -196,29 +304,32 @@ void TPdfCanvas::DrawGlyphs(const TGlyphRun& run) {
   const platform::TScaledFont& scaled = run.font->Scaled();
   TPdfFont* font = fonts_.FontFor(scaled.SharedFace());
   if (!font) return;
-  const double size = ToPoints(scaled.EmPixels());
+  const double size = AsWritten(ToPoints(scaled.EmPixels()));
   const std::int32_t unitsPerEm = scaled.Face().Metrics().unitsPerEm;
   const double width =
       size * (unitsPerEm > 0 ? scaled.Horizontal(unitsPerEm) / double(scaled.EmPixels()) : 1.0);
   if (size <= 0 || width <= 0) return;
   const auto [fakeBold, fakeItalic] = FakedStyles(*run.font);
 
+  // Horizontal scaling to a hundredth of a per cent; the glyphs' advances
+  // are the scaled ones a reader computes.
+  const double scale = std::round(width / size * 1e4) / 100;
+  if (scale <= 0) return;
+
   SyncClip();
-  const TColor savedFill = fill_;
-  const std::size_t savedFont = font_;
-  if (fakeBold) {
-    // Stroking the outlines as well thickens them; the state goes back after.
-    EndText();
-    content_ += "q\n" + ColorOperands(run.color) + " RG\n" +
-                Number(size * kFakeBoldStrokePerEm) + " w\n";
+  if (!textOpen_) {
+    content_ += "BT\n";
+    textOpen_ = true;
+    lineX_ = lineY_ = slant_ = penX_ = 0;
   }
-  if (!textOpen_) content_ += fakeBold ? "BT\n2 Tr\n" : "BT\n";
-  textOpen_ = true;
+  // A faked bold stroke thickens the outlines, with the run's colour, solid.
+  SetRender(fakeBold ? 2 : 0);
+  if (fakeBold) SetStroke(run.color, size * kFakeBoldStrokePerEm, 0);
   SetFill(run.color);
-  if (const std::size_t slot = FontSlot(font); slot != font_) {
-    content_ += "/F" + std::to_string(slot) + " 1 Tf\n";
-    font_ = slot;
-  }
+  SetFont(FontSlot(font), size, scale);
+  const double slant = fakeItalic ? kFakeItalicSlant : 0;
+  const double y = ToPageY(run.baseline);
+  const double unit = size * scale / 100 / 1000;
   // Glyphs that read as their characters share one array; one whose
   // ToUnicode text is another character's stands alone in a span that
   // carries its own text. Using a glyph twice records nothing new.
@@ -236,59 +347,55 @@ void TPdfCanvas::DrawGlyphs(const TGlyphRun& run) {
   };
   const auto reads = [&](std::size_t i) { return font->Use(run.glyphs[i], character(i)); };
   for (std::size_t from = 0; from < count;) {
+    MoveTo(ToPoints(run.x[from]), y, slant);
     if (!reads(from)) {
       const std::string text = PdfHexString(PdfTextString(CodePointText(character(from))));
+      EndGlyphArray();
       content_ += "/Span<</ActualText" + text + ">>BDC\n";
-      WriteGlyphArray(run, *font, from, from + 1, width, size, fakeItalic);
+      WriteGlyphs(run, *font, from, from + 1, unit);
+      EndGlyphArray();
       content_ += "EMC\n";
       ++from;
       continue;
     }
     std::size_t to = from + 1;
     while (to < count && reads(to)) ++to;
-    WriteGlyphArray(run, *font, from, to, width, size, fakeItalic);
+    WriteGlyphs(run, *font, from, to, unit);
     from = to;
-  }
-  if (fakeBold) {
-    EndText();
-    content_ += "Q\n";
-    fill_ = savedFill;
-    font_ = savedFont;
   }
 }
 
-void TPdfCanvas::WriteGlyphArray(const TGlyphRun& run, const TPdfFont& font, std::size_t from,
-                                 std::size_t to, double width, double size, bool fakeItalic) {
+void TPdfCanvas::WriteGlyphs(const TGlyphRun& run, const TPdfFont& font, std::size_t from,
+                             std::size_t to, double unit) {
   // Written straight into the content: this is the export's innermost loop.
-  const auto number = [this](double value) {
-    AppendPdfNumber(content_, value);
-    content_ += ' ';
-  };
-  number(width);
-  content_ += "0 ";
-  number(fakeItalic ? size * kFakeItalicSlant : 0);
-  number(size);
-  number(ToPoints(run.x[from]));
-  number(ToPageY(run.baseline));
-  content_ += "Tm\n[<";
-  // Thousandths of the (scaled) em: where the text's own advances have
+  // In thousandths of the scaled em (`unit` points each), measured from
+  // layout's x of the first glyph: where the text's own advances have
   // brought the pen, against where layout put each glyph.
-  double pen = 0;
-  const double drift = kMaxDrift / width * 1000;
+  const double start = ToPoints(run.x[from]);
+  double pen = (penX_ - start) / unit;
+  const double drift = kMaxDrift / unit;
+  if (!arrayOpen_) {
+    arrayStart_ = content_.size();
+    content_ += '[';
+  }
+  arrayOpen_ = true;
   for (std::size_t i = from; i < to; ++i) {
     const std::uint32_t glyph = run.glyphs[i];
-    const double target = ToPoints(run.x[i] - run.x[from]) / width * 1000;
-    if (i > from && std::fabs(pen - target) > drift) {
+    const double target = ToPoints(run.x[i] - run.x[from]) / unit;
+    if (std::fabs(pen - target) > drift) {
       const double move = std::round(pen - target);
-      content_ += '>';
+      if (stringOpen_) content_ += ')';
+      stringOpen_ = false;
       AppendPdfNumber(content_, move);
-      content_ += '<';
+      arrayMoves_ = true;
       pen -= move;
     }
-    AppendGlyphHex(content_, glyph);
+    if (!stringOpen_) content_ += '(';
+    stringOpen_ = true;
+    AppendGlyphBytes(content_, glyph);
     pen += font.GlyphWidth(glyph);
   }
-  content_ += ">] TJ\n";
+  penX_ = start + pen * unit;
 }
 
 void TPdfCanvas::DrawPolyline(std::span<const TBoxPoint> points, TColor color, std::int32_t width,
@@ -297,13 +404,12 @@ void TPdfCanvas::DrawPolyline(std::span<const TBoxPoint> points, TColor color, s
   SyncClip();
   EndText();
   const double lineWidth = ToPoints(std::max(width, 1));
-  std::string path = "q\n" + ColorOperands(color) + " RG\n" + Number(lineWidth) + " w\n";
-  if (style == TPenStyle::kDotted) path += "[" + Number(lineWidth) + "] 0 d\n";
+  SetStroke(color, lineWidth, style == TPenStyle::kDotted ? lineWidth : 0);
   for (std::size_t i = 0; i < points.size(); ++i) {
-    path += Number(ToPoints(points[i].x)) + ' ' + Number(ToPageY(points[i].y)) +
-            (i == 0 ? " m\n" : " l\n");
+    content_ += Number(ToPoints(points[i].x)) + ' ' + Number(ToPageY(points[i].y)) +
+                (i == 0 ? " m\n" : " l\n");
   }
-  content_ += path + "S\nQ\n";
+  content_ += "S\n";
 }
 
 void TPdfCanvas::DrawImage(const TBoxRect& rect, std::uint32_t image) {

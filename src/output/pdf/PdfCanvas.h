@@ -88,27 +88,56 @@ class TPdfCanvas final : public ICanvas {
   std::string Number(double value) const { return PdfNumber(value); }
   std::size_t FontSlot(TPdfFont* font);
   void DrawImage(const TBoxRect& rect, std::uint32_t image);
-  // The run's glyphs [from, to) as one positioned array.
-  void WriteGlyphArray(const TGlyphRun& run, const TPdfFont& font, std::size_t from, std::size_t to,
-                       double width, double size, bool fakeItalic);
+  // The run's glyphs [from, to) shown from layout's x of the first one, on
+  // the line MoveTo set; `unit` is a thousandth of the scaled em in points.
+  void WriteGlyphs(const TGlyphRun& run, const TPdfFont& font, std::size_t from, std::size_t to,
+                   double unit);
 
   TPdfFonts& fonts_;
   TPdfImages& images_;
   std::int32_t width_, height_;
   double resolution_, pageHeight_;
   // Operators are written only when they change something: the clip is
-  // set when something is drawn under it, colour and font when they differ
-  // from the graphics state's, and text objects stay open across runs.
+  // set when something is drawn under it, colours, line, font, size and
+  // scale when they differ from the graphics state's, text objects stay
+  // open across runs, and a glyph array stays open while the runs that
+  // follow it need no other state.
   void SyncClip();
   void EndText();
+  void EndGlyphArray();
   void SetFill(TColor color);
-  static constexpr TColor kNoColor = 0xFFFFFFFFu;
+  void SetStroke(TColor color, double lineWidth, double dash);
+  void SetFont(std::size_t slot, double size, double scale);
+  void SetRender(int mode);
+  // Moves the text line to (x, y) points, the slant that of the text matrix.
+  void MoveTo(double x, double y, double slant);
+
+  // What the content has set, as a reader of it has it at this point; a
+  // clip's q keeps a copy that its Q brings back.
+  struct TGraphicsState {
+    TColor fill = 0;  // black, as every page starts
+    TColor stroke = 0;
+    double lineWidth = 1;
+    double dash = 0;       // the dash and gap of a dotted line; 0 solid
+    std::size_t font = 0;  // the page font slot set with Tf; 0 none
+    double size = 0;
+    double scale = 100;  // Tz, per cent
+    double leading = 0;  // TL
+    int render = 0;      // Tr
+  };
+  TGraphicsState state_;
+  TGraphicsState clipSaved_;
 
   TBoxRect clip_;
   TBoxRect writtenClip_;
   bool textOpen_ = false;
-  TColor fill_ = kNoColor;
-  std::size_t font_ = 0;  // the page font slot set with Tf; 0 none
+  // Within a text object: the start of the line (points), the text matrix's
+  // slant, and where the text's own advances have brought the pen.
+  double lineX_ = 0, lineY_ = 0, slant_ = 0, penX_ = 0;
+  bool arrayOpen_ = false;      // "[" written, "]TJ" not yet
+  bool stringOpen_ = false;     // "(" written within the array, ")" not yet
+  bool arrayMoves_ = false;     // a number written within the array
+  std::size_t arrayStart_ = 0;  // where its "[" is in the content
   std::string content_;
   std::vector<TPdfFont*> pageFonts_;
   std::vector<std::uint32_t> pageImages_;

@@ -47,7 +47,14 @@ void AppendPdfNumber(std::string& out, double value) {
   std::string_view text(buffer, result.ptr);
   while (text.back() == '0') text.remove_suffix(1);
   if (text.back() == '.') text.remove_suffix(1);
-  out += text == "-0" ? "0" : text;
+  if (text == "-0") text = "0";
+  // A fraction's leading zero is left out: ".5", "-.25".
+  const std::size_t sign = text.front() == '-' ? 1 : 0;
+  if (text.size() > sign + 2 && text[sign] == '0' && text[sign + 1] == '.') {
+    if (sign) out += '-';
+    text.remove_prefix(sign + 1);
+  }
+  out += text;
 }
 
 std::string PdfNumber(double value) {
@@ -63,7 +70,7 @@ namespace {
 class TDeflater {
  public:
   TDeflater() {
-    if (deflateInit(&stream_, Z_BEST_COMPRESSION) != Z_OK) {
+    if (deflateInit(&stream_, Z_DEFAULT_COMPRESSION) != Z_OK) {
       throw std::runtime_error("zlib could not start compressing");
     }
   }

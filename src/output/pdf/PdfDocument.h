@@ -89,8 +89,8 @@ class TPdfDocument {
   std::optional<TPdfSecurity> security_;
 };
 
-// A number in the shortest form with up to 15 significant digits and a
-// point whatever the locale ("%g" as the file's syntax wants).
+// A number to four decimals in its shortest form, a point whatever the
+// locale: no trailing zeros, and no zero before the point of a fraction.
 std::string PdfNumber(double value);
 void AppendPdfNumber(std::string& out, double value);
 

@@ -12,6 +12,7 @@
 #include "core/Formats.h"
 #include "platform/fonts/FontFaces.h"
 #include "support/ExternalTools.h"
+#include "support/FamilyFonts.h"
 
 namespace qm::platform {
 namespace {
@@ -34,12 +35,7 @@ class QtCanvasTest : public ::testing::Test {
   // The family's font at a pixel height, in the styles asked for.
   static TSharedFont& FontOf(const char16_t* family, std::int32_t height, bool bold = false,
                              bool italic = false) {
-    TFontFormat format;
-    SetDefaultCharFormat(format);
-    format[kCharFont] = FindOrAddFont(family).ref;
-    format[kCharBold] = bold ? 1 : 0;
-    format[kCharItalic] = italic ? 1 : 0;
-    return FontManager().GetSharedFont(format, height);
+    return testing::FamilyFont(family, height, bold, italic);
   }
 };
 

@@ -1,0 +1,56 @@
+#!/bin/bash
+# Save as PDF in the real program under Xvfb with a window manager: the
+# command, given a key in the settings file, asks for the file's name and
+# writes a PDF that qpdf finds sound, whose fonts are embedded subsets that
+# map back to text, and whose text poppler reads as the document's, in a
+# colour, a bold and an italic run and a second line.
+# Usage: save_as_pdf_test.sh <program> [folder for the screenshots]
+set -u
+program="$1"
+shots="${2:-}"
+xvfb_tools="xdotool setxkbmap qpdf pdffonts pdftotext"
+. "$(dirname "$0")/xvfb_session.sh"
+
+# Save as PDF (command 232), once, Ctrl+Alt+J.
+hot_key_overrides E800000001000000064A0000
+printf '{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 DejaVu Sans;}}{\\colortbl;\\red200\\green0\\blue0;}' >"$work/source.rtf"
+printf '\\f0\\fs24\\lang1033 Plain {\\b bold} {\\i slanted} {\\cf1 red} words\\par Second line (with a bracket)\\par}' \
+  >>"$work/source.rtf"
+setxkbmap us
+start_window_manager
+open_copy "$work/source.rtf" letter.rtf
+. "$(dirname "$0")/dialog_steps.sh"
+
+target="$work/letter-out.pdf"
+shot save-as-pdf-before
+keys ctrl+alt+j
+sleep 1.5
+shot save-as-pdf-dialog
+xdotool key --delay 50 ctrl+a
+xdotool type --delay 10 "$target"
+xdotool key Return
+for _ in $(seq 1 100); do [ -s "$target" ] && break; sleep 0.1; done
+sleep 0.5
+shot save-as-pdf-done
+if [ ! -s "$target" ]; then
+  fail "Ctrl+Alt+J wrote no $target"
+else
+  qpdf --check "$target" >/dev/null 2>&1 || fail "qpdf --check finds faults in the PDF"
+  fonts="$(pdffonts "$target" | tail -n +3)"
+  [ -n "$fonts" ] || fail "the PDF has no fonts"
+  while read -r line; do
+    [ "$(awk '{print $(NF-4), $(NF-3), $(NF-2)}' <<<"$line")" = "yes yes yes" ] ||
+      fail "a font is not an embedded subset with a Unicode map: $line"
+  done <<<"$fonts"
+  text="$(pdftotext "$target" - | tr -s ' \n' '  ')"
+  for words in "Plain bold slanted red words" "Second line (with a bracket)"; do
+    grep -qF "$words" <<<"$text" || fail "the PDF's text lacks \"$words\": $text"
+  done
+fi
+
+if [ "$failures" -eq 0 ]; then
+  echo "all Save as PDF checks passed"
+else
+  cat "$work/log"
+  exit 1
+fi
