@@ -3,12 +3,13 @@
 # command, given a key in the settings file, asks for the file's name and
 # writes a PDF that qpdf finds sound, whose fonts are embedded subsets that
 # map back to text, and whose text poppler reads as the document's, in a
-# colour, a bold and an italic run and a second line.
+# colour, a bold and an italic run and a second line; the window then shows
+# the text where it was before.
 # Usage: save_as_pdf_test.sh <program> [folder for the screenshots]
 set -u
 program="$1"
 shots="${2:-}"
-xvfb_tools="xdotool setxkbmap qpdf pdffonts pdftotext"
+xvfb_tools="xdotool setxkbmap qpdf pdffonts pdftotext import convert compare"
 . "$(dirname "$0")/xvfb_session.sh"
 
 # Save as PDF (command 232), once, Ctrl+Alt+J.
@@ -23,6 +24,7 @@ open_copy "$work/source.rtf" letter.rtf
 
 target="$work/letter-out.pdf"
 shot save-as-pdf-before
+text_area before-export
 keys ctrl+alt+j
 sleep 1.5
 shot save-as-pdf-dialog
@@ -32,6 +34,9 @@ xdotool key Return
 for _ in $(seq 1 100); do [ -s "$target" ] && break; sleep 0.1; done
 sleep 0.5
 shot save-as-pdf-done
+text_area after-export
+differ="$(differing before-export after-export)"
+[ "${differ:-99999}" -lt 60 ] || fail "after saving as PDF the window draws the text elsewhere ($differ pixels differ)"
 if [ ! -s "$target" ]; then
   fail "Ctrl+Alt+J wrote no $target"
 else

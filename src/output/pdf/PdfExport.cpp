@@ -127,11 +127,16 @@ class TExportView {
   ~TExportView() {
     view_.PdfExport = savedExport_;
     ViewOf(document_).Zoom = zoom_;
+    // Pagination at the export's zoom left its page sizes and row places behind;
+    // the window would draw the text at five times its place.
+    UpdatePageExtents(document_);
+    UpdateSectionMetrics(document_);
     if (tempViewMode_) EndTempViewMode(document_, true);
     if (whiteSpaceShown_) {
       ViewOptions().hideSpaceBetweenPages = true;
       ResetLayout(document_);
     }
+    UpdateViewLayout(document_);
     ViewOf(document_).ViewOrigin = origin_;
   }
   TExportView(const TExportView&) = delete;
