@@ -2196,6 +2196,8 @@ constexpr std::array<TUiTextEntry, kUiTextCount> kUiTextTable = {{
      "More Details..."},
     {kTxtUpdateButton, 2987,
      "Update >"},
+    {kTxtWebPicturesNotDownloaded, 3090,
+     "Pictures linked at web addresses could not be downloaded (%d), the first from \"%s\"."},
 }};
 
 namespace {

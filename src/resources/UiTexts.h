@@ -1564,6 +1564,7 @@ enum TUiText : std::uint16_t {
   kTxtBetaVersionAvailable,
   kTxtMoreDetailsButton,
   kTxtUpdateButton,
+  kTxtWebPicturesNotDownloaded,
   kUiTextCount
 };
 
@@ -1574,7 +1575,7 @@ struct TUiTextEntry {
 };
 
 inline constexpr std::uint16_t kFirstUiTextId = 100;
-inline constexpr std::uint16_t kLastUiTextId = 2987;
+inline constexpr std::uint16_t kLastUiTextId = 3090;
 
 // Entry i is slot i; ids ascend strictly.
 extern const std::array<TUiTextEntry, kUiTextCount> kUiTextTable;
