@@ -2197,7 +2197,7 @@ constexpr std::array<TUiTextEntry, kUiTextCount> kUiTextTable = {{
     {kTxtUpdateButton, 2987,
      "Update >"},
     {kTxtWebPicturesNotDownloaded, 3090,
-     "Pictures linked at web addresses could not be downloaded (%d), the first from \"%s\"."},
+     "Pictures linked at web addresses could not be downloaded (%d), among them \"%s\"."},
 }};
 
 namespace {

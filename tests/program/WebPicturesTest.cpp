@@ -140,6 +140,8 @@ TEST_F(WebPicturesTest, LinkedPicturesOfAnOpenedDocumentComeWithinTheirCaps) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     EXPECT_EQ(RealPictures(*opened.document), c.pictures);
     EXPECT_EQ(LinkedFields(*opened.document), c.fieldsKept);
+    // A picture that came took its stand-in's place; one that did not keeps it.
+    EXPECT_EQ(static_cast<int>(opened.document->Shapes.size()), c.pictures + c.fieldsKept);
     ASSERT_EQ(static_cast<int>(ui_->asked.size()), c.messages);
     EXPECT_TRUE(c.messages == 0 || ui_->asked[0].text.find(c.told) != std::string::npos);
     EXPECT_EQ(AskedFor("/p.png") - before, c.pngAsked);
@@ -148,7 +150,8 @@ TEST_F(WebPicturesTest, LinkedPicturesOfAnOpenedDocumentComeWithinTheirCaps) {
 }
 
 // A paste's pictures share one time: once it is spent, the pictures left
-// are not asked for, and the paste is told once of all that failed.
+// are not asked for, and the paste is told once of all that failed; with the
+// option off nothing is asked.
 TEST_F(WebPicturesTest, APastedPageWaitsForItsPicturesNoLongerThanItsTime) {
   TFormatServices services = FormatServices();
   services.webPictureCaps.passSeconds = 1;
@@ -176,6 +179,14 @@ TEST_F(WebPicturesTest, APastedPageWaitsForItsPicturesNoLongerThanItsTime) {
   const testing::TOpened again = testing::OpenBytes(fine, kFormatHTML);
   ASSERT_TRUE(again.ok);
   EXPECT_EQ(RealPictures(*again.document), 1);
+  EXPECT_TRUE(ui_->asked.empty());
+
+  // With the option off the page's picture is not even asked for.
+  AllowDownloads(false);
+  const testing::TOpened offline = testing::OpenBytes(fine, kFormatHTML);
+  ASSERT_TRUE(offline.ok);
+  EXPECT_EQ(RealPictures(*offline.document), 0);
+  EXPECT_EQ(AskedFor("/p.png"), 1);
   EXPECT_TRUE(ui_->asked.empty());
 }
 

@@ -73,8 +73,8 @@ start_window_manager
 
 # A document linking a picture on the web opens with the picture.
 printf '{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs24 Linked: %s end\\par}' \
-  "$(field "$site/red.png")" >"$work/linked.rtf"
-open_copy "$work/linked.rtf" linked.rtf
+  "$(field "$site/red.png")" >"$work/source-linked.rtf"
+open_copy "$work/source-linked.rtf" linked.rtf
 sleep 1
 shot web-picture-opened
 grep -qx "/red.png" "$work/asked" || fail "the linked picture was not asked for"
@@ -97,8 +97,8 @@ kill -KILL "$program_pid" 2>/dev/null
 # Two pictures the site does not have: the document opens, keeps their
 # places and says so once.
 printf '{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs24 Gone: %s and %s\\par}' \
-  "$(field "$site/gone.png")" "$(field "$site/lost.png")" >"$work/missing.rtf"
-open_copy "$work/missing.rtf" missing.rtf
+  "$(field "$site/gone.png")" "$(field "$site/lost.png")" >"$work/source-missing.rtf"
+open_copy "$work/source-missing.rtf" missing.rtf
 pid="$program_pid"
 answer_box "$work/log" "Pictures linked at web addresses could not be downloaded (2)" \
   web-pictures-missing-told-once
