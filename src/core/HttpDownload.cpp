@@ -7,9 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <memory>
 #include <thread>
 
 #include "core/ShellHelpers.h"
+#include "core/text/AsciiText.h"
 #include "core/TextLocalization.h"
 #include "core/text/Unicode.h"
 #include "platform/base/FileIO.h"
@@ -66,6 +69,19 @@ bool AskRetry(const std::string& text) {
 std::string CannotConnectText(std::u16string_view host) {
   return FormatUiText(kTxtCannotConnect, std::u16string(host));
 }
+
+// How long a waiting caller allows a worker beyond its transfer's limit.
+constexpr std::chrono::seconds kWorkerGrace{2};
+
+// The meeting point of a download worker and the caller waiting for it; the
+// worker keeps it alive when the caller has stopped waiting.
+struct TWorkerMeeting {
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
+  bool received = false;
+  bool abandoned = false;
+};
 
 std::u16string ParentFolder(std::u16string_view path) {
   const std::size_t slash = path.rfind(u'/');
@@ -150,8 +166,9 @@ TMsgResult ThreadMessageBox(const std::string& text, TMsgKind kind, std::uint32_
 
 bool DownloadFile(const std::optional<std::u16string>& scheme, std::u16string_view host,
                   std::u16string_view path, const std::u16string& target,
-                  IDownloadProgress* progress, std::uint32_t flags, long timeLimitSeconds) {
-  const bool worker = !IsUiThread();
+                  IDownloadProgress* progress, std::uint32_t flags, long timeLimitSeconds,
+                  std::int64_t maxBytes) {
+  const bool worker = !IsUiThread() && (flags & kDownloadOwnWorker) == 0;
   const bool prompts = (flags & kDownloadNoPrompts) == 0;
   const bool showsProgress =
       progress != nullptr && (flags & (kDownloadProgressBar | kDownloadStatusProgress)) != 0;
@@ -188,7 +205,7 @@ bool DownloadFile(const std::optional<std::u16string>& scheme, std::u16string_vi
       received = 0;
     }
     lastSize = size;
-    if (size > limits::kMaxDownloadBytes && total >= 0) break;
+    if (size > maxBytes && total >= 0) break;
     if (showsProgress) {
       progress->SetRange(0, size);
       progress->SetPosition(received);
@@ -215,7 +232,7 @@ bool DownloadFile(const std::optional<std::u16string>& scheme, std::u16string_vi
       bool written = file.Write(chunk);
       while (!written && prompts && AskRetry(FormatUiText(kTxtErrorWritingFile, target)))
         written = file.OpenAt(received) && file.Write(chunk);
-      if (!written || received + count > limits::kMaxDownloadBytes) {
+      if (!written || received + count > maxBytes) {
         stop = true;
         break;
       }
@@ -234,6 +251,47 @@ bool DownloadFile(const std::optional<std::u16string>& scheme, std::u16string_vi
     DownloadStatus().SetState(finished ? kDownloadFinished : kDownloadFailed);
   }
   return finished;
+}
+
+bool DownloadAddressOnWorker(std::string_view address, const std::u16string& target,
+                             long timeLimitSeconds, std::int64_t maxBytes) {
+  const std::size_t schemeEnd = address.find("://");
+  if (schemeEnd == std::string_view::npos) return false;
+  const std::string_view schemeName = address.substr(0, schemeEnd);
+  if (!SameNoCase(schemeName, "http") && !SameNoCase(schemeName, "https")) return false;
+  const std::u16string scheme = Utf8ToUtf16(schemeName);
+  std::string_view rest = address.substr(schemeEnd + 3);
+  rest = rest.substr(0, rest.find('#'));
+  for (const char c : rest) {
+    // Blanks and controls have no place in a request line.
+    if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F) return false;
+  }
+  const std::size_t hostEnd = rest.find_first_of("/?");
+  const std::string_view host = rest.substr(0, hostEnd);
+  if (host.empty()) return false;
+  std::string_view path = hostEnd == std::string_view::npos ? std::string_view() : rest.substr(hostEnd);
+  if (path.starts_with('/')) path.remove_prefix(1);
+
+  const long limit = std::max(1L, timeLimitSeconds);
+  auto meeting = std::make_shared<TWorkerMeeting>();
+  std::thread([meeting, scheme, host = Utf8ToUtf16(host), path = Utf8ToUtf16(path), target,
+               limit, maxBytes] {
+    const bool received = DownloadFile(scheme, host, path, target, nullptr,
+                                       kDownloadNoPrompts | kDownloadOwnWorker, limit, maxBytes);
+    std::lock_guard lock(meeting->mutex);
+    if (meeting->abandoned && received) ::unlink(Utf16ToUtf8(target).c_str());
+    meeting->received = received;
+    meeting->done = true;
+    meeting->finished.notify_all();
+  }).detach();
+
+  std::unique_lock lock(meeting->mutex);
+  const auto patience = std::chrono::seconds(limit) + kWorkerGrace;
+  if (!meeting->finished.wait_for(lock, patience, [&] { return meeting->done; })) {
+    meeting->abandoned = true;
+    return false;
+  }
+  return meeting->received;
 }
 
 }  // namespace qm

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "core/UserInterface.h"
+#include "platform/base/Limits.h"
 
 namespace qm {
 
@@ -27,6 +28,10 @@ enum TDownloadFlags : std::uint32_t {
   kDownloadPassed = 2,     // passed by some callers, not read here
   kDownloadProgressBar = 4,
   kDownloadStatusProgress = 8,
+  // Run by a worker the caller started for this one download: the shared
+  // status of the download worker is neither waited on nor set, so that it
+  // cannot stop or be stopped by another download.
+  kDownloadOwnWorker = 16,
 };
 
 // A progress display: a progress bar or the status bar's progress.
@@ -93,9 +98,21 @@ TMsgResult ThreadMessageBox(const std::string& text, TMsgKind kind, std::uint32_
 // that does must deliver all of it. On a worker the status ends as finished
 // or failed.
 // A time limit above 0 ends a transfer that has not finished within that
-// many seconds, so that a stalled server cannot hold a waiting caller.
+// many seconds, so that a stalled server cannot hold a waiting caller. A
+// file larger than `maxBytes` (as announced or as received) fails.
 bool DownloadFile(const std::optional<std::u16string>& scheme, std::u16string_view host,
                   std::u16string_view path, const std::u16string& target,
-                  IDownloadProgress* progress, std::uint32_t flags, long timeLimitSeconds = 0);
+                  IDownloadProgress* progress, std::uint32_t flags, long timeLimitSeconds = 0,
+                  std::int64_t maxBytes = limits::kMaxDownloadBytes);
+
+// Downloads an http or https address ("scheme://host/path?query"; a
+// fragment is dropped) into the target file on a worker thread, quietly,
+// within the time limit and the size cap; the calling thread waits for it,
+// but never much beyond the time limit, even when the worker hangs where the
+// transfer's own limit does not reach (a name lookup): it is then left to
+// end alone, and what it receives later is removed. False for any other
+// address, blanks or controls in it, and every failure.
+bool DownloadAddressOnWorker(std::string_view address, const std::u16string& target,
+                             long timeLimitSeconds, std::int64_t maxBytes);
 
 }  // namespace qm

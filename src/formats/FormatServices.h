@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/Limits.h"
+
 namespace qm {
 
 class TDoc;
@@ -113,15 +115,24 @@ struct TFormatServices {
   // The cipher that writing an encrypted document enciphers its body with.
   // Empty: none (the writer of encrypted documents installs it).
   std::function<std::unique_ptr<IDocumentCipher>(TDoc& document)> makeCipher;
-  // Inserts a picture file into the document in place of the range objects'
-  // text at (paragraph, offset) as an inline picture; the new shape, or nullptr.
-  // Empty: linked pictures stay fields.
-  std::function<TShape*(TDoc& document, const std::u16string& file, std::int32_t paragraph,
-                        std::int32_t offset)>
-      insertPictureFile;
-  // Downloads an address into the file; false on failure. Empty: nothing is
-  // downloaded.
-  std::function<bool(const std::string& address, const std::u16string& file)> downloadFile;
+  // Loads a picture file as a new shape of the document, not yet placed in
+  // the text; nullptr when the file holds no picture. Empty: linked pictures
+  // stay fields.
+  std::function<TShape*(TDoc& document, const std::u16string& file)> insertPictureFile;
+  // Downloads an http or https address into the file within the time limit
+  // (seconds) and the size cap (bytes); false on failure. Asked only while
+  // the option "Download images from the Web" is on (WebPictures.h); then a
+  // missing one is our own mistake.
+  std::function<bool(const std::string& address, const std::u16string& file, long seconds,
+                     std::int64_t maxBytes)>
+      downloadFile;
+  // The caps of those downloads: each picture within its size and time, all
+  // of one opening or paste within the time of the pass.
+  struct TWebPictureCaps {
+    std::int64_t maxBytes = limits::kMaxWebPictureBytes;
+    long pictureSeconds = limits::kWebPictureSeconds;
+    long passSeconds = limits::kWebPicturePassSeconds;
+  } webPictureCaps;
   // The source address of the HTML last pasted from the clipboard, the base
   // of relative addresses. Empty: none.
   std::function<std::u16string()> clipboardSourceAddress;

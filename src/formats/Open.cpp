@@ -27,6 +27,7 @@
 #include "formats/text/PlainText.h"
 #include "formats/PostLoad.h"
 #include "formats/rtf/RtfReader.h"
+#include "formats/WebPictures.h"
 #include "resources/UiTexts.h"
 
 namespace qm {
@@ -454,6 +455,9 @@ TFormatReader SetFormatReader(std::int32_t format, TFormatReader reader) {
 bool HasFormatReader(std::int32_t format) { return ReaderOf(format) != nullptr; }
 
 bool LoadFromFile(TDoc& document, TDocOpeningOptions& options) {
+  // The pictures the document or page links on the web are fetched within
+  // one time for the whole opening, and their failures told once.
+  const TWebPicturePass webPictures;
   TLoadingMark loading(document);
   options.failure = TOpenFailure::kNothing;
   options.openedReadOnly = false;

@@ -29,6 +29,7 @@
 #include "formats/FormatServices.h"
 #include "formats/OpeningContext.h"
 #include "formats/PlaceholderPictures.h"
+#include "formats/WebPictures.h"
 
 namespace qm {
 namespace {
@@ -89,6 +90,40 @@ const TShape* PictureAt(const TPar& paragraph, std::int32_t charIndex) {
     return item.isTag && item.code == kTagShape ? ObjectFromRef<TShape>(item.value) : nullptr;
   }
   return nullptr;
+}
+
+// Puts a linked picture at the character `charIndex` of the paragraph: over
+// the stand-in picture there (which leaves the document), else in place of
+// a text character; before a mark or break.
+void PlaceLinkedPicture(TDoc& document, std::int32_t paragraphIndex, std::int32_t charIndex,
+                        TShape& picture) {
+  if (paragraphIndex < 0 || paragraphIndex >= document.ParCount()) return;
+  TPar& paragraph = document.Par(paragraphIndex);
+  const TShape* standIn = nullptr;
+  std::int32_t index = 0;
+  bool placed = false;
+  RewriteContent(paragraph, [&](const TStreamItem& item, TByteBuffer& out) {
+    if (placed || !item.IsCharacter() || index++ < charIndex) return true;
+    placed = true;
+    AddFormatChange(out, kTagShape, picture.Ref());
+    if (item.isTag && item.code == kTagShape) {
+      standIn = ObjectFromRef<TShape>(item.value);
+      return false;
+    }
+    // A text character gives way; a mark or break stays after the picture.
+    if (!item.isTag) return false;
+    ++paragraph.length;
+    return true;
+  });
+  if (!placed) paragraph.AppendTag(kTagShape, picture.Ref());
+  if (standIn && standIn != &picture) {
+    auto& shapes = document.Shapes;
+    shapes.erase(std::remove_if(shapes.begin(), shapes.end(),
+                                [&](const std::unique_ptr<TShape>& shape) {
+                                  return shape.get() == standIn;
+                                }),
+                 shapes.end());
+  }
 }
 
 std::int32_t TableLevel(const TPar& paragraph) {
@@ -754,11 +789,11 @@ void ResolveLinkedPictures(TDoc& document) {
     const std::u16string& scheme = resolved.components.scheme;
     std::u16string file;
     if (scheme.size() > 1 && !resolved.components.isFileScheme) {
-      if (!download || !services.downloadFile || scheme.rfind(u"http", 0) != 0) continue;
+      if (!download || scheme.rfind(u"http", 0) != 0) continue;
       auto [at, added] = downloaded.try_emplace(resolved.address);
       if (added) {
         const std::u16string temporary = TempName(u".tmp");
-        if (!temporary.empty() && services.downloadFile(Utf16ToUtf8(resolved.address), temporary)) {
+        if (!temporary.empty() && FetchWebPicture(Utf16ToUtf8(resolved.address), temporary)) {
           at->second = temporary;
         }
         if (!temporary.empty()) temporaryFiles.push_back(temporary);
@@ -771,7 +806,8 @@ void ResolveLinkedPictures(TDoc& document) {
       if (FileSizeByName(file) <= 0) file.clear();
     }
     if (file.empty()) continue;
-    if (services.insertPictureFile(document, file, field->start.paragraph, field->start.offset)) {
+    if (TShape* picture = services.insertPictureFile(document, file)) {
+      PlaceLinkedPicture(document, field->start.paragraph, field->start.offset, *picture);
       RemoveLoadedField(document, *field);
       placesKnown = false;
     }

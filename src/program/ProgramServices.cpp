@@ -6,6 +6,7 @@
 
 #include "core/settings/ConfigMan.h"
 #include "core/Errors.h"
+#include "core/HttpDownload.h"
 #include "core/ProgramState.h"
 #include "core/settings/SettingsFile.h"
 #include "document/Paragraph.h"
@@ -15,6 +16,7 @@
 #include "editing/FieldCommands.h"
 #include "editing/FieldUpdate.h"
 #include "editing/FormattingWorkers.h"
+#include "editing/InsertDelete.h"
 #include "editing/ListCommands.h"
 #include "editing/TableOfContents.h"
 #include "formats/word/WordReader.h"
@@ -204,6 +206,17 @@ void InstallProgramServices(TProgramServices services) {
   if (!services.formats.makeDecipher && !services.formats.makeCipher)
     InstallDocumentEncryption(services.formats);
   if (!services.formats.makeBookmarkName) services.formats.makeBookmarkName = MakeBookmarkName;
+  // Pictures linked at web addresses come through the download service, on
+  // a worker of their own.
+  if (!services.formats.downloadFile) services.formats.downloadFile = DownloadAddressOnWorker;
+  // Linked pictures, fetched or found on the disk, become pictures of the
+  // document; one that cannot be read keeps its field without a message of
+  // its own.
+  if (!services.formats.insertPictureFile) {
+    services.formats.insertPictureFile = [](TDoc& document, const std::u16string& file) {
+      return InsertPictureFile(document, file, kPictureDetect, kPictureNoMessage);
+    };
+  }
   SetFormatServices(std::move(services.formats));
   SetDocumentServices(std::move(services.documents));
   SetShellServices(std::move(services.shell));

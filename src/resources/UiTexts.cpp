@@ -2198,6 +2198,8 @@ constexpr std::array<TUiTextEntry, kUiTextCount> kUiTextTable = {{
      "Update >"},
     {kTxtNoteLabel, 3060, "Note:"},
     {kTxtLineHint, 3061, "Line %d"},
+    {kTxtWebPicturesNotDownloaded, 3090,
+     "Pictures linked at web addresses could not be downloaded (%d), among them \"%s\"."},
 }};
 
 namespace {

@@ -1566,6 +1566,7 @@ enum TUiText : std::uint16_t {
   kTxtUpdateButton,
   kTxtNoteLabel,
   kTxtLineHint,
+  kTxtWebPicturesNotDownloaded,
   kUiTextCount
 };
 
@@ -1576,7 +1577,7 @@ struct TUiTextEntry {
 };
 
 inline constexpr std::uint16_t kFirstUiTextId = 100;
-inline constexpr std::uint16_t kLastUiTextId = 3061;
+inline constexpr std::uint16_t kLastUiTextId = 3090;
 
 // Entry i is slot i; ids ascend strictly.
 extern const std::array<TUiTextEntry, kUiTextCount> kUiTextTable;

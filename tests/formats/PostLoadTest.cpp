@@ -248,11 +248,12 @@ TEST(PostLoadTest, LinkedPicturesAreFetchedInPlaceOfTheirFieldOrStayLinked) {
     return settings;
   };
   services.clipboardSourceAddress = [&] { return base; };
-  services.insertPictureFile = [&](TDoc&, const std::u16string& file, std::int32_t, std::int32_t) {
+  services.insertPictureFile = [&](TDoc&, const std::u16string& file) {
     inserted.push_back(file);
     return &placed;
   };
-  services.downloadFile = [&](const std::string& address, const std::u16string& file) {
+  services.downloadFile = [&](const std::string& address, const std::u16string& file, long,
+                              std::int64_t) {
     downloaded.push_back(address);
     testing::WriteFileBytes(Utf16ToUtf8(file), "downloaded");
     return true;

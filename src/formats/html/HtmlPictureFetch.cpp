@@ -1,6 +1,5 @@
 #include "formats/html/HtmlPictureFetch.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,15 +12,13 @@
 #include "core/text/Unicode.h"
 #include "formats/html/HtmlReader.h"
 #include "formats/html/HtmlWriter.h"
+#include "formats/WebPictures.h"
 #include "platform/base/FileIO.h"
 #include "platform/base/FileSystem.h"
-#include "platform/base/HttpClient.h"
 #include "platform/base/Limits.h"
 
 namespace qm {
 namespace {
-
-constexpr std::size_t kReadChunk = 64 * 1024;
 
 // The length of the scheme ("http" in "http://"), 0 when the address has none.
 std::size_t SchemeLength(std::u16string_view address) {
@@ -110,40 +107,13 @@ std::vector<std::uint8_t> ReadLocalBelow(const std::string& folder, const std::s
   return ReadLocal(real, fetch);
 }
 
-// Receives the body into the file; false when it fails, outgrows the cap or
-// overruns the time.
-bool Receive(platform::THttpConnection& connection, int fd, std::int64_t cap) {
-  const std::int64_t announced = connection.TotalSize();
-  if (announced > cap) return false;
-  std::vector<char> buffer(kReadChunk);
-  std::int64_t total = 0;
-  while (true) {
-    const std::int64_t count = connection.Read(buffer.data(), buffer.size());
-    if (count < 0) return false;
-    if (count == 0) return true;
-    total += count;
-    if (total > cap) return false;
-    if (!platform::WriteAll(fd, std::string_view(buffer.data(), static_cast<std::size_t>(count))))
-      return false;
-  }
-}
-
 std::vector<std::uint8_t> Download(const std::string& url, const THtmlPictureFetch& fetch) {
   const std::u16string folder = fetch.tempFolder.empty() ? GetTempFolder() : fetch.tempFolder;
   // A fresh file of our own naming: nothing of the address reaches the disk's names.
   const std::string path = platform::CreateTempFile(Utf16ToUtf8(folder), "pasted", ".tmp");
   if (path.empty()) return {};
   std::vector<std::uint8_t> result;
-  {
-    const platform::TFileDescriptor file(
-        ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
-    platform::THttpConnection connection;
-    connection.SetTimeLimit(std::max(1L, fetch.timeoutSeconds));
-    const bool received = file.Get() >= 0 && connection.Open(url, 0, "Quilmere") &&
-                    connection.StartOffset() == 0 && Receive(connection, file.Get(), Cap(fetch));
-    connection.Close();
-    if (received) result = ReadLocal(path, fetch);
-  }
+  if (FetchWebPicture(url, Utf8ToUtf16(path))) result = ReadLocal(path, fetch);
   ::unlink(path.c_str());
   return result;
 }

@@ -1,7 +1,8 @@
 // Where the pictures of pasted HTML come from when the page names them by
-// address: files on this machine and downloads over HTTP(S), within caps on
-// size and time. The reader itself fetches nothing; the program installs
-// this loader.
+// address: files on this machine, and downloads over HTTP(S) as web
+// pictures are fetched (WebPictures.h: the option, the caps on size and
+// time, the one message). The reader itself fetches nothing; the program
+// installs this loader.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,6 @@ namespace qm {
 
 struct THtmlPictureFetch {
   std::int64_t maxBytes = 0;    // 0: the cap on pasted pictures
-  long timeoutSeconds = 30;     // the whole download, connecting included
   bool downloads = true;        // false: local files only
   std::u16string tempFolder;    // where downloads are received; empty: the program's
 };
@@ -28,8 +28,9 @@ std::u16string ResolveHtmlAddress(std::u16string_view base, std::u16string_view 
 // against it first). A local file is read only when the page itself is a
 // local file and the picture a regular file in or below the page's folder;
 // http: and https: download into a new temporary file of their own (removed
-// again) when downloads are allowed. Empty for other schemes, anything above
-// the size cap, a download that fails or takes too long.
+// again) when downloads are allowed here and by the option. Empty for other
+// schemes, anything above the size cap, a download that fails or takes too
+// long.
 std::vector<std::uint8_t> FetchHtmlPicture(std::u16string_view pageAddress,
                                            std::u16string_view address,
                                            const THtmlPictureFetch& fetch = {});

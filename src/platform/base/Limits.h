@@ -166,6 +166,14 @@ inline constexpr std::size_t kMaxXmlNames = 100'000;
 // Bounds a downloaded file: a server that never stops sending cannot fill
 // the disk.
 inline constexpr std::int64_t kMaxDownloadBytes = 2ll * 1024 * 1024 * 1024;
+// Bounds a picture a document or a pasted page links at a web address, and
+// the wait for it: a slow or hostile server cannot hold an opening or a
+// paste for long, nor fill memory with one picture. A pass (one opening or
+// one paste) waits for all its pictures together no longer than its own
+// limit; pictures left when it is spent are not asked for.
+inline constexpr std::int64_t kMaxWebPictureBytes = 32ll * 1024 * 1024;
+inline constexpr long kWebPictureSeconds = 20;
+inline constexpr long kWebPicturePassSeconds = 60;
 
 // ---- Pictures ----
 

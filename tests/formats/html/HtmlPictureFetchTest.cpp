@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "core/HttpDownload.h"
 #include "core/pictures/Bitmap.h"
 #include "core/pictures/Png.h"
 #include "core/text/Unicode.h"
@@ -180,8 +181,16 @@ class HtmlPictureDownload : public ::testing::Test {
 };
 
 TEST_F(HtmlPictureDownload, DownloadsWithinTheCapsAndLeavesNoFileBehind) {
+  TFormatServices services;
+  services.settings = [] {
+    TFormatSettings settings;
+    settings.loadSaveFlags = kLoadSaveDownloadImages;
+    return settings;
+  };
+  services.downloadFile = DownloadAddressOnWorker;
+  services.webPictureCaps = {.maxBytes = 65536, .pictureSeconds = 1, .passSeconds = 60};
+  const TFormatServicesScope scope(std::move(services));
   const THtmlPictureFetch fetch{.maxBytes = 65536,
-                                .timeoutSeconds = 1,
                                 .downloads = true,
                                 .tempFolder = Utf8ToUtf16((temp_.Path() / "received").string())};
   EXPECT_EQ(FetchHtmlPicture(u"", address_ + u"/p.png", fetch).size(), PngBytes().size());
