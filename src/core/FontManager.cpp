@@ -249,15 +249,19 @@ TRegFont& TFontManager::FindOrAddFont(std::u16string_view name, std::int32_t cha
   return qm::FindOrAddFont(name, charset);
 }
 
-std::vector<TRegFont*> TFontManager::GetFontNames() const {
-  std::vector<TRegFont*> names;
-  std::set<const TRegFont*> favorites;
+std::vector<TRegFont*> TFontManager::FavoriteFonts() const {
+  std::vector<TRegFont*> fonts;
   for (const std::u16string& name : favoriteFonts) {
     TRegFont* font = FindRegisteredFont(name);
-    if (!font || !favorites.insert(font).second) continue;
-    names.push_back(font);
+    if (font && std::find(fonts.begin(), fonts.end(), font) == fonts.end()) fonts.push_back(font);
   }
+  return fonts;
+}
+
+std::vector<TRegFont*> TFontManager::GetFontNames() const {
+  std::vector<TRegFont*> names = FavoriteFonts();
   if (useFavoritesOnly) return names;
+  const std::set<const TRegFont*> favorites(names.begin(), names.end());
   for (TRegFont* font : RegisteredFonts()) {
     if (font->installed && !favorites.count(font)) names.push_back(font);
   }

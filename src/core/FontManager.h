@@ -129,6 +129,8 @@ class TFontManager {
   TFontManager& operator=(const TFontManager&) = delete;
 
   TRegFont& FindOrAddFont(std::u16string_view name, std::int32_t charset);
+  // The favourite fonts that are registered, in their order, each once.
+  std::vector<TRegFont*> FavoriteFonts() const;
   // The favourite fonts that are registered, in their order; then, unless
   // only favourites are wanted, every installed font that is not a favourite.
   std::vector<TRegFont*> GetFontNames() const;

@@ -78,13 +78,15 @@ void PrepareHighlightLayers(TDoc& document) {
     paint.shown[kLayerLocked] = !IsFragmentEmpty(&paint.shownFragments[kLayerLocked]);
   }
 
-  const bool occurrencesShown = paint.occurrencesReady && !view.PrintPreview &&
-                                paint.occurrences.Count() != 1 && document.Selection.Count() == 1 &&
+  // The occurrences of the selected word, once their search has finished.
+  const TOccurrenceMarks& marks = document.Occurrences;
+  const bool occurrencesShown = marks.state == TOccurrenceMarks::kFinished && !view.PrintPreview &&
+                                marks.matches.Count() != 1 && document.Selection.Count() == 1 &&
                                 !paint.findResultsShown;
   if (occurrencesShown) {
     // The selected word itself is not chequered.
     TCompoundFragment& fragment = paint.shownFragments[kLayerOccurrences];
-    fragment.Assign(paint.occurrences);
+    fragment.Assign(marks.matches);
     TCompoundFragment selected;
     selected.Range(0) = document.Selection.Range(0);
     fragment.Subtract(selected);

@@ -43,10 +43,9 @@ struct TDocPaintState {
   ICanvas* bitmap = nullptr;
   TBoxRect clip{};
 
-  // The other layers' fragments, kept by their owners: the occurrence
-  // search, the find panel and the flashing of a fragment a panel shows.
-  TCompoundFragment occurrences;
-  bool occurrencesReady = false;
+  // The other layers' fragments, kept by their owners: the find panel and
+  // the flashing of a fragment a panel shows. The occurrence marks are the
+  // document's own (TDoc::Occurrences).
   TCompoundFragment findResults;
   bool findResultsShown = false;
   bool findResultsWereShown = false;

@@ -9,6 +9,9 @@
 #include "core/HttpDownload.h"
 #include "core/ProgramState.h"
 #include "core/settings/SettingsFile.h"
+#include "core/FontManager.h"
+#include "core/text/LineLists.h"
+#include "core/text/Unicode.h"
 #include "document/Paragraph.h"
 #include "editing/Bookmarks.h"
 #include "editing/ClipboardManager.h"
@@ -18,6 +21,7 @@
 #include "editing/FormattingWorkers.h"
 #include "editing/InsertDelete.h"
 #include "editing/ListCommands.h"
+#include "editing/OccurrenceMarks.h"
 #include "editing/TableOfContents.h"
 #include "formats/word/WordReader.h"
 #include "formats/word/WordWriter.h"
@@ -43,6 +47,7 @@
 #include "layout/LineGeometry.h"
 #include "layout/SelectionFormats.h"
 #include "program/DocDispatcher.h"
+#include "program/HistoryLists.h"
 #include "program/Templates.h"
 
 namespace qm {
@@ -179,6 +184,30 @@ void AddOptionHooks(TProgramServices& services) {
   }
   if (!services.formats.loadTemplate)
     InstallTemplateLoader(services.formats, [] { return GetConfigMan().Options().templates; });
+  // The recent-file and folder lists keep the "Histories" length and, with
+  // "Automatically remove obsolete files and folders from histories",
+  // drop what no longer exists whenever they are trimmed.
+  if (!services.fileLists.historyLength)
+    services.fileLists.historyLength = [] { return GetConfigMan().Options().general.historyLength; };
+  if (!services.fileLists.removeMissingEntries)
+    services.fileLists.removeMissingEntries = RemoveObsoleteHistoryEntries;
+  // A selected word is remembered for marking its other occurrences, unless
+  // the Edit options turn the marks off.
+  if (!services.selection.captureSelectedWord.Present()) {
+    services.selection.captureSelectedWord = [](TDoc& document) {
+      CaptureSelectedWord(document,
+                          static_cast<std::uint32_t>(GetConfigMan().Options().editing.flags));
+      document.NotifyStateChanged();
+    };
+  }
+}
+
+// The favourite fonts standing first in the font boxes are the fonts that
+// typing tries after the document's own for a character its font lacks.
+std::vector<TFontRef> FavoriteFontRefs() {
+  std::vector<TFontRef> fonts;
+  for (const TRegFont* font : FontManager().FavoriteFonts()) fonts.push_back(font->ref);
+  return fonts;
 }
 
 }  // namespace
@@ -200,6 +229,7 @@ void InstallProgramServices(TProgramServices services) {
   if (services.followUserOptions) AddOptionHooks(services);
   SetUserInterface(std::move(services.userInterface));
   SetWindowFactory(std::move(services.windowFactory));
+  if (!services.fonts.recentFonts) services.fonts.recentFonts = FavoriteFontRefs;
   SetFontFallbackServices(std::move(services.fonts));
   SetBitmapFactory(std::move(services.bitmaps));
   SetSystemColorLookup(std::move(services.systemColors));
@@ -289,8 +319,15 @@ void ApplyLoadedSettings() {
   ReadClipboardOptions(GetConfigMan().Options(), ClipboardManager().Options);
   const TEditOptions& editing = GetConfigMan().Options().editing;
   SetHyperlinkFormat(editing.hyperlinkUnderline, editing.hyperlinkColor);
-  if (!GetConfigMan().Options().general.fontSizes.empty())
-    FormattingOptions().offeredFontSizes = GetConfigMan().Options().general.fontSizes;
+  const TGeneralOptions& general = GetConfigMan().Options().general;
+  if (!general.fontSizes.empty()) FormattingOptions().offeredFontSizes = general.fontSizes;
+  // "Use My Favorite Fonts only" is bit 28 of the General flags.
+  constexpr std::uint32_t kFavoriteFontsOnly = 1u << 28;
+  TFontManager& fonts = FontManager();
+  fonts.favoriteFonts.clear();
+  for (const std::string& name : SplitLines(general.favouriteFonts))
+    fonts.favoriteFonts.push_back(Utf8ToUtf16(name));
+  fonts.useFavoritesOnly = (static_cast<std::uint32_t>(general.flags) & kFavoriteFontsOnly) != 0;
   if (InstalledWindowWiring()) InstalledWindowWiring()->ApplyLoadedSettings();
 }
 

@@ -49,7 +49,6 @@
 #include "editing/BackgroundPagination.h"
 #include "editing/ClipboardManager.h"
 #include "editing/FieldUpdate.h"
-#include "editing/FragmentHighlight.h"
 #include "formats/Dispatch.h"
 #include "formats/Open.h"
 #include "language/DocumentSpelling.h"
@@ -392,15 +391,11 @@ void TProgram::MakeMainWindow() {
     TDoc* active = ActiveDocument();
     return DocumentsNeedSafeCopies() || (active && BackgroundWorkPending(*active));
   };
-  // From idle time: the steps of a fragment a panel shows, every half
-  // second, and the search for the selected word's other occurrences, a
-  // slice at a time.
+  // From idle time: the search for the selected word's other occurrences,
+  // a slice at a time.
   services.activeDocumentWork = [] {
     TDoc* active = ActiveDocument();
-    if (!active) return false;
-    if (ShowFragmentStepDue(*active)) ShowFragmentStep(*active);
-    const bool searching = ContinueOccurrenceSearch(*active, std::chrono::milliseconds(20));
-    return searching || ViewOf(*active).FragmentShow.state != 0;
+    return active && ContinueOccurrenceSearch(*active, std::chrono::milliseconds(20));
   };
   services.findPanelWork = FindPanelIdleStep;
   services.findPanelResults = FindPanelIdleRefresh;

@@ -347,12 +347,14 @@ class TConfigMan {
   // the stored value and the spellcheck folder's files on first use.
   TOverusedWordsLangData& GetOverusedWordsData(std::uint32_t language);
   // The six history lists: document folders, picture folders, recent
-  // documents, inserted documents, inserted pictures.
+  // documents, inserted documents, inserted pictures, and the documents
+  // closed since the start, which is not stored.
   TFileList& DocumentFolders() { return docPaths_; }
   TFileList& PictureFolders() { return picPaths_; }
   TFileList& RecentDocuments() { return recentDocs_; }
   TFileList& InsertedDocuments() { return insertDocs_; }
   TFileList& InsertedPictures() { return insertPics_; }
+  TFileList& ClosedDocuments() { return closedDocs_; }
 
   // The encoding of new plain-text documents: the "TxtEncoding" option, or
   // the system's default one for -1, with the line-end option.
@@ -403,6 +405,7 @@ class TConfigMan {
   TFileList recentDocs_{TFileListKind::Files};
   TFileList insertDocs_{TFileListKind::Files};
   TFileList insertPics_{TFileListKind::Files};
+  TFileList closedDocs_{TFileListKind::Files};
 };
 
 // The board's eleven tabs: at least one on, the current one on, and the

@@ -42,6 +42,7 @@
 #include "layout/SelectionFormats.h"
 #include "layout/SelectionQueries.h"
 #include "layout/SelectionState.h"
+#include "layout/SelectionServices.h"
 #include "layout/StoryRanges.h"
 #include "layout/ViewGeometry.h"
 #include "layout/WordsAndSentences.h"
@@ -901,6 +902,8 @@ void TDocMouse::Release(QPoint point, Qt::KeyboardModifiers modifiers) {
     if (mode == kMouseModeHighlight || mode == kMouseModeFontColor) CaretTo(doc_, doc_.Caret, true);
   }
   SnapAnchorToSelection(doc_);
+  // A word selected with the mouse has its other occurrences marked.
+  if (flags & kTrackSelecting) SelectionServices().captureSelectedWord.Call(doc_);
   // The caret stays hidden while the mouse works; it shows again now.
   if (IDocWindow* window = WindowOf(doc_)) window->UpdateCaret();
 }

@@ -54,7 +54,6 @@ constexpr int kMenuItemWidthInChars = 60;
 constexpr const char* kGeneratedProperty = "qmGeneratedBy";
 
 struct TGeneratedMenuState {
-  TFileList recentlyClosed{TFileListKind::Files};
   std::vector<std::u16string> favorites;
 };
 
@@ -243,7 +242,7 @@ QAction* FavoriteAction(QMenu& menu, const TFavoriteNode& node) {
 
 }  // namespace
 
-TFileList& RecentlyClosedDocuments() { return GeneratedState().recentlyClosed; }
+TFileList& RecentlyClosedDocuments() { return GetConfigMan().ClosedDocuments(); }
 
 void FillRecentDocumentsMenu(QMenu& menu, int position) {
   static constexpr const char* kFill = "recent";

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <optional>
 #include <utility>
 
 #include "core/ColorModes.h"
@@ -38,10 +39,13 @@
 #include "language/SpellServices.h"
 #include "layout/SelectionServices.h"
 #include "layout/StoryRanges.h"
+#include "layout/ViewGeometry.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Process.h"
 #include "program/DocDispatcher.h"
+#include "program/DeferredWork.h"
 #include "program/DocProjects.h"
+#include "program/HistoryLists.h"
 #include "core/settings/ConfigMan.h"
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/PopupListHook.h"
@@ -157,6 +161,8 @@ TMainWindow::TMainWindow(TMainWindowServices services) : services_(std::move(ser
   spellScanTimer_.setSingleShot(true);
   spellScanTimer_.setInterval(kSpellScanIntervalMs);
   QObject::connect(&spellScanTimer_, &QTimer::timeout, this, [this] { SpellScanTick(); });
+  deferredWorkTimer_.setSingleShot(true);
+  QObject::connect(&deferredWorkTimer_, &QTimer::timeout, this, [this] { ArmIdlePass(); });
   BuildIdlePass();
   if (qApp != nullptr) qApp->installEventFilter(this);
   // New clipboard contents are captured at idle time; the notice itself
@@ -664,7 +670,10 @@ void TMainWindow::BuildIdlePass() {
     clipboard_.Watch();
     return false;
   });
-  idle_.Add("document requests", none);
+  idle_.Add("document requests", [this] {
+    documentRequestsWait_ = RunDocumentRequests();
+    return false;
+  });
   idle_.Add("user-interface update", [this] {
     if (uiUpdates_.Pending()) UpdateUINow();
     return false;
@@ -682,6 +691,9 @@ void TMainWindow::BuildIdlePass() {
   });
   idle_.Add("typing animation and repaints", [this] {
     services_.findPanelResults.Call();
+    const std::optional<std::int64_t> wait =
+        RunTypingAnimationAndRepaints(activeDocumentWindowMaximized_, TickCountMs());
+    if (wait) deferredWorkTimer_.start(static_cast<int>(std::min<std::int64_t>(*wait, 60000)));
     return false;
   });
   idle_.Add("progress display", [this] {
@@ -814,7 +826,8 @@ std::uint8_t TMainWindow::HandleInstanceRequest(const platform::TInstanceRequest
 
 void TMainWindow::ArmTimers() {
   ArmSpellScanTimer();
-  const bool work = settingsSavePending_ || activeDocumentWorkWaits_ || notificationsWait_ ||
+  const bool work = settingsSavePending_ || activeDocumentWorkWaits_ || documentRequestsWait_ ||
+                    notificationsWait_ ||
                     clipboard_.Waiting() ||
                     services_.hasTimedWork.Call().value_or(false);
   if (work && !periodicTimer_.isActive()) {
@@ -876,7 +889,9 @@ void TMainWindow::PeriodicTick() {
   if (Quiet()) return;
   const bool pausing = pauses_.Tick();
   services_.periodicWork.Call(pausing);
-  if (activeDocumentWorkWaits_ || notificationsWait_ || clipboard_.Waiting()) ArmIdlePass();
+  if (activeDocumentWorkWaits_ || documentRequestsWait_ || notificationsWait_ ||
+      clipboard_.Waiting())
+    ArmIdlePass();
   // A modal dialog holds the save back until it closes.
   if (settingsSavePending_ && QApplication::activeModalWidget() == nullptr) {
     settingsSavePending_ = false;
@@ -968,7 +983,10 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
       static_cast<QWidget*>(watched)->window() == this)
     return true;
   if (IsUserInput(event->type())) ResetIdleTimer();
-  if (event->type() == QEvent::ApplicationActivate) RequestUIUpdate();
+  if (event->type() == QEvent::ApplicationActivate) {
+    if (watched == qApp) ProgramActivated();
+    RequestUIUpdate();
+  }
   if ((event->type() == QEvent::ThemeChange || event->type() == QEvent::ApplicationPaletteChange) &&
       watched == this) {
     systemThemeChanged_ = true;

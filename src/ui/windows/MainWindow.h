@@ -227,6 +227,9 @@ class TMainWindow : public QMainWindow {
   QTimer idleTimer_;
   QTimer periodicTimer_;
   QTimer spellScanTimer_;
+  // Brings the idle pass back when a typing-animation frame or a deferred
+  // repaint of a document comes due.
+  QTimer deferredWorkTimer_;
   std::deque<TPendingFile> pendingFiles_;
   // The active document window and whether it is maximised, kept up to date
   // so that the window that follows it when it closes can take its place.
@@ -235,6 +238,8 @@ class TMainWindow : public QMainWindow {
   bool openingPendingFile_ = false;
   bool settingsSavePending_ = false;
   bool activeDocumentWorkWaits_ = false;
+  // A temporary highlight of some document waits for its next step.
+  bool documentRequestsWait_ = false;
   // The start-up update check waits for its download, or notifications wait
   // for their time to be shown.
   bool notificationsWait_ = false;

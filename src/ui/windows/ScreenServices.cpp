@@ -178,6 +178,11 @@ void AddScreenServices(TProgramServices& services) {
   };
   // The idle pass brings it forward, and the side-by-side partner follows.
   services.undo.bringToFrontAtIdle = RequestDocumentToFront;
+  // A command gives back the caret only to a window that may show it.
+  services.dispatcher.caretAllowed = [](TDoc& document) {
+    const TDocForm* form = DocFormOf(document);
+    return form == nullptr || form->CaretAllowed();
+  };
   services.autocorrect.capsLockOn = platform::CapsLockOn;
   services.autocorrect.switchCapsLockOff = [] { platform::SwitchCapsLockOff(); };
   services.autocorrect.enableOtherWindows = OtherWindowsSwitch();

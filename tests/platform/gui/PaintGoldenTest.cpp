@@ -160,10 +160,9 @@ TEST_F(PaintGolden, HighlightLayers) {
   doc.Fields.push_back(NewFieldOfKind(kFieldLockedRange));
   doc.Fields.back()->start = MakePos(1, 0);
   doc.Fields.back()->end = MakePos(1, 11);
-  TDocPaintState& paint = ViewOf(doc).Paint;
-  paint.occurrences.SetRange(2, 0, 2, 4);
-  paint.occurrences.Insert(1, {MakePos(2, 9), MakePos(2, 13)});
-  paint.occurrencesReady = true;
+  doc.Occurrences.matches.SetRange(2, 0, 2, 4);
+  doc.Occurrences.matches.Insert(1, {MakePos(2, 9), MakePos(2, 13)});
+  doc.Occurrences.state = TOccurrenceMarks::kFinished;
   doc.Selection.Insert(1, {MakePos(1, 7), MakePos(1, 16)});
   // Two ranges selected: occurrences are not shown; one range: they are.
   const QImage twoRanges = RenderView();
