@@ -1,0 +1,221 @@
+// Books written from small documents: one fixture's package document,
+// navigation, content and style sheet as golden files, and tables of what
+// the title, cover, identifier, language, classes and spans become.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/text/Unicode.h"
+#include "document/Document.h"
+#include "formats/Open.h"
+#include "output/epub/EpubChunks.h"
+#include "output/epub/EpubWriter.h"
+
+namespace qm {
+namespace {
+
+std::unique_ptr<TDoc> RtfDocument(const std::string& rtf) {
+  auto document = std::make_unique<TDoc>(false);
+  TDocOpeningOptions options;
+  options.sourceKind = kSourceMemory;
+  options.format = kFormatRTF;
+  options.block = reinterpret_cast<const std::uint8_t*>(rtf.data());
+  options.blockSize = static_cast<std::uint32_t>(rtf.size());
+  options.mode = kOpenComplete;
+  EXPECT_TRUE(LoadFromFile(*document, options));
+  return document;
+}
+
+const std::string kHead =
+    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}{\\f1\\fswiss Liberation Sans;}}"
+    "{\\stylesheet{\\s0 Normal;}{\\s1\\outlinelevel0\\b\\fs32 heading 1;}"
+    "{\\s2\\outlinelevel1\\fs28 heading 2;}{\\s7\\outlinelevel6\\fs24 heading 7;}}";
+
+std::string SmallBookRtf() {
+  return kHead +
+         "{\\info{\\title Small Book}{\\author Jane Austen}}"
+         "\\pard\\plain\\s1\\outlinelevel0\\b\\fs32 Chapter One\\par"
+         "\\pard\\plain\\fs24\\fi360 Plain text with a {\\b bold} word,  two spaces & <tags>.\\par"
+         "\\pard\\plain\\fs24\\fi360 See {\\field{\\*\\fldinst HYPERLINK \"http://example.com/?a=1&b=2\"}"
+         "{\\fldrslt the site}} or {\\field{\\*\\fldinst HYPERLINK \"javascript:alert('x@y')\"}"
+         "{\\fldrslt this}}.\\par"
+         "\\pard\\plain\\s2\\outlinelevel1\\fs28 A Section\\par"
+         "\\pard\\plain\\fs24\\par"
+         "\\pard\\plain\\s1\\outlinelevel0\\pagebb\\b\\fs32 Chapter Two\\par"
+         "\\pard\\plain\\s7\\outlinelevel6\\fs24 Deep heading\\par"
+         "\\pard\\plain\\fs24\\fi360 The end.\\par}";
+}
+
+TEbookMetadata Metadata() {
+  TEbookMetadata metadata;
+  metadata.title = u"Small Book";
+  metadata.author = u"Jane Austen";
+  metadata.identifier = u"urn:isbn:9780000000002";
+  return metadata;
+}
+
+std::filesystem::path GoldenFolder() { return std::filesystem::path(__FILE__).parent_path() / "small-book"; }
+
+TEST(EpubBook, SmallBookMatchesItsGoldenFiles) {
+  const auto document = RtfDocument(SmallBookRtf());
+  const TEpubBook book = WriteEpub(*document, Metadata(), {}, kNoChunkLimit);
+  for (const char* name : {"content.opf", "toc.ncx", "001.html", "002.html", "style.css"}) {
+    SCOPED_TRACE(name);
+    const std::string* written = book.Find(std::string("Ops/") + name);
+    ASSERT_NE(written, nullptr);
+    const std::filesystem::path golden = GoldenFolder() / name;
+    std::ifstream in(golden, std::ios::binary);
+    if (!in) {
+      std::filesystem::create_directories(GoldenFolder());
+      std::ofstream(golden, std::ios::binary) << *written;
+      ADD_FAILURE() << "golden file written, look at it: " << golden;
+      continue;
+    }
+    std::stringstream expected;
+    expected << in.rdbuf();
+    EXPECT_EQ(*written, expected.str());
+  }
+}
+
+std::string File(const TEpubBook& book, const std::string& name) {
+  const std::string* bytes = book.Find("Ops/" + name);
+  return bytes ? *bytes : "(missing " + name + ")";
+}
+
+TEST(EpubBook, TitlesNavigationAndIdentifiers) {
+  {
+    SCOPED_TRACE("no headings: one file titled with the book");
+    const auto document = RtfDocument(kHead + "\\pard\\plain\\fs24 Only text.\\par\\pard\\fs24 More.\\par}");
+    const TEpubBook book = WriteEpub(*document, Metadata(), {}, kNoChunkLimit);
+    EXPECT_EQ(book.Find("Ops/002.html"), nullptr);
+    EXPECT_NE(File(book, "toc.ncx").find("<text>Small Book</text>\r\n</navLabel>\r\n<content src=\"001.html\"/>"),
+              std::string::npos);
+    EXPECT_NE(File(book, "001.html").find("<title>Small Book</title>"), std::string::npos);
+  }
+  {
+    SCOPED_TRACE("German parts: an untitled first part is the title page");
+    const auto document = RtfDocument(kHead +
+                                      "\\pard\\plain\\lang1031\\fs24 Vorwort ohne Titel.\\par"
+                                      "\\pard\\plain\\s1\\outlinelevel0\\pagebb\\lang1031 Teil eins\\par"
+                                      "\\pard\\plain\\lang1031 Text.\\par"
+                                      "\\pard\\plain\\s1\\outlinelevel0\\pagebb\\lang1031 Teil zwei\\par}");
+    const TEpubBook book = WriteEpub(*document, Metadata(), {}, kNoChunkLimit);
+    const std::string ncx = File(book, "toc.ncx");
+    EXPECT_NE(ncx.find("xml:lang=\"de\""), std::string::npos);
+    EXPECT_NE(ncx.find("playOrder=\"1\">\r\n<navLabel>\r\n<text>Titelblatt</text>"), std::string::npos);
+    EXPECT_NE(ncx.find("<text>Teil zwei</text>\r\n</navLabel>\r\n<content src=\"003.html\"/>"), std::string::npos);
+    EXPECT_NE(File(book, "content.opf").find("<dc:language>de</dc:language>"), std::string::npos);
+  }
+  {
+    SCOPED_TRACE("a new identifier each time unless one is given");
+    const auto document = RtfDocument(SmallBookRtf());
+    TEbookMetadata metadata = Metadata();
+    metadata.identifier.clear();
+    const auto identifier = [&] {
+      const std::string opf = File(WriteEpub(*document, metadata, {}, kNoChunkLimit), "content.opf");
+      const std::size_t at = opf.find("<dc:identifier id=\"BookId\">");
+      return at == std::string::npos ? std::string() : opf.substr(at + 27, opf.find('<', at + 27) - at - 27);
+    };
+    const std::string first = identifier();
+    const std::string second = identifier();
+    EXPECT_TRUE(first.starts_with("XQV-")) << first;
+    EXPECT_EQ(first.size(), 40u) << first;
+    EXPECT_NE(first, second);
+  }
+}
+
+// A picture of 2 x 3 pixels shown more than three inches each way.
+const std::string kLargePicture =
+    "{\\pict\\pngblip\\picw2\\pich3\\picwgoal5000\\pichgoal6000 "
+    "89504e470d0a1a0a0000000d4948445200000002000000030802000000368849d60000001149444154789c63f8cfc00044"
+    "60024e03003ed605fb5882cf460000000049454e44ae426082}";
+
+TEST(EpubBook, ALargeFirstPictureBecomesTheCoverPage) {
+  const auto document = RtfDocument(kHead + "\\pard\\plain " + kLargePicture +
+                                    "\\par\\pard\\plain\\s1\\outlinelevel0 Chapter\\par\\pard\\plain Text " +
+                                    kLargePicture + "\\par}");
+  const TEpubBook book = WriteEpub(*document, Metadata(), {}, kNoChunkLimit);
+  const std::string opf = File(book, "content.opf");
+  EXPECT_NE(opf.find("<meta name=\"cover\" content=\"cover\"/>"), std::string::npos);
+  EXPECT_NE(opf.find("<item id=\"cover\" href=\"images/cover.png\" media-type=\"image/png\"/>"),
+            std::string::npos);
+  EXPECT_NE(opf.find("<itemref idref=\"id001\" linear=\"no\"/>\r\n<itemref idref=\"id002\"/>"),
+            std::string::npos);
+  EXPECT_NE(opf.find("<reference type=\"cover\" title=\"Cover\" href=\"001.html\"/>"), std::string::npos);
+  EXPECT_NE(opf.find("<meta name=\"schema:accessModeSufficient\" content=\"textual,visual\"/>"),
+            std::string::npos);
+  EXPECT_NE(File(book, "cover.css").find(".p0{text-indent:0;margin:0;text-align:center}"), std::string::npos);
+  const std::string cover = File(book, "001.html");
+  EXPECT_NE(cover.find("href=\"cover.css\""), std::string::npos);
+  EXPECT_NE(cover.find("<p class=\"p0\"><img src=\"images/cover.png\" style=\"height:100%;max-width:100%\" alt=\"\"/></p>"),
+            std::string::npos)
+      << cover;
+  // The same picture in the text is stored once.
+  EXPECT_NE(File(book, "002.html").find("src=\"images/cover.png\""), std::string::npos);
+  EXPECT_EQ(book.Find("Ops/images/img1.png"), nullptr);
+}
+
+TEST(EpubBook, ClassesAndSpansHoldOnlyWhatDiffers) {
+  const struct {
+    const char* name;
+    std::string body;
+    bool saveFonts;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  } cases[] = {
+      {"a bold word in body text",
+       "\\pard\\plain\\fs24 Some {\\b bold} text in the usual font.\\par",
+       true,
+       {".t1{font-weight:bold}", "Some <span class=\"t1\">bold</span> text",
+        "p{font-family:\"Liberation Serif\",serif;font-size:109%}"},
+       {"<span class=\"t0\""}},
+      {"mostly underlined text",
+       "\\pard\\plain\\fs24\\ul Underlined most of the time\\ul0  not here.\\par",
+       true,
+       {".t1{text-decoration:underline}", "<span class=\"t1\">Underlined most of the time</span> not here."},
+       {"p{font-family:\"Liberation Serif\",serif;font-size:109%;text-decoration"}},
+      {"classes in order of first use",
+       "\\pard\\plain\\qc\\fs24 Centred first.\\par\\pard\\plain\\fs24 Left.\\par\\pard\\plain\\fs24 Left.\\par",
+       true,
+       {"<p class=\"p0\">Centred first.</p>", "<p class=\"p1\">Left.</p>", ".p0{text-indent:0;margin-left:0;margin-right:0;text-align:center;"},
+       {}},
+      {"a heading style that is not bold",
+       "\\pard\\plain\\s2\\outlinelevel1\\fs28 Light heading\\par\\pard\\plain\\s1\\outlinelevel0\\b\\fs32 Top\\par",
+       true,
+       {"h2{font-family:\"Liberation Serif\",serif;font-size:127%;font-weight:normal}"},
+       {}},
+      {"fonts not saved",
+       "\\pard\\plain\\fs24 Serif {\\f1 sans} serif.\\par",
+       false,
+       {"p{font-size:109%}"},
+       {"font-family"}},
+      {"headings below level six",
+       "\\pard\\plain\\s1\\outlinelevel0\\b\\fs32 Top\\par\\pard\\plain\\s7\\outlinelevel6\\fs24 Deep\\par",
+       true,
+       {"<h6 class=\"h60\">Deep</h6>"},
+       {"<h7", "h7{"}},
+      {"two spaces and an empty paragraph",
+       "\\pard\\plain\\fs24 a  b\\par\\pard\\plain\\fs24\\par",
+       true,
+       {"a\xC2\xA0 b", "<p class=\"p0\">&#160;</p>"},
+       {"&nbsp;"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto document = RtfDocument(kHead + c.body + "}");
+    TEbookOptions options;
+    options.saveFonts = c.saveFonts;
+    const TEpubBook book = WriteEpub(*document, Metadata(), options, kNoChunkLimit);
+    std::string all = File(book, "style.css");
+    for (const auto& [name, bytes] : book.files) {
+      if (name.ends_with(".html")) all += "\n" + bytes;
+    }
+    for (const std::string& text : c.present) EXPECT_NE(all.find(text), std::string::npos) << text << "\n" << all;
+    for (const std::string& text : c.absent) EXPECT_EQ(all.find(text), std::string::npos) << text << "\n" << all;
+  }
+}
+
+}  // namespace
+}  // namespace qm
