@@ -262,8 +262,12 @@ class TEpubWriter {
     if (mainLast_ < mainFirst_) return;
     std::int32_t candidate = mainFirst_;
     bool bookmarked = false;
-    for (const TField* bookmark : doc_.BookmarksByName) {
-      if (!bookmark || Utf16ToUtf8(bookmark->text) != kCoverBookmark) continue;
+    // The cover's bookmark is hidden from the bookmark lists: look among all
+    // the fields.
+    for (const auto& field : doc_.Fields) {
+      const TField* bookmark = field.get();
+      if (!bookmark || bookmark->kind != kFieldBookmark || Utf16ToUtf8(bookmark->text) != kCoverBookmark)
+        continue;
       bookmarked = true;
       if (bookmark->start.paragraph == bookmark->end.paragraph && bookmark->start.offset == bookmark->end.offset)
         return;  // the user chose no cover
@@ -519,6 +523,7 @@ class TEpubWriter {
     SetDefaultCharFormatWithFont(current_);
     pendingText_.clear();
     afterBreak_ = false;
+    lastBlank_ = false;
     wroteAny_ = false;
     for (TShape* shape : paragraph.anchoredShapes) {
       if (shape && !shape->IsHorizontalLine()) WritePicture(*shape);
@@ -579,9 +584,12 @@ class TEpubWriter {
       const std::u16string upper = UpperCaseText(std::u16string_view(&unit, 1));
       if (upper.size() == 1) unit = upper.front();
     }
-    if (unit == u' ' && (afterBreak_ || (!pendingText_.empty() && pendingText_.back() == u' ')))
-      unit = u'\u00A0';
+    // Blanks in a row: inside a run each pair becomes a no-break space and a
+    // blank (Flush); one that follows a blank of the run before, or a line
+    // break, is a no-break space itself.
+    if (unit == u' ' && (afterBreak_ || (pendingText_.empty() && lastBlank_))) unit = u'\u00A0';
     afterBreak_ = false;
+    lastBlank_ = unit == u' ';
     pendingText_.push_back(unit);
     wroteAny_ = true;
   }
@@ -622,6 +630,9 @@ class TEpubWriter {
       styles_.CountRun(kind_, Key(), static_cast<std::int64_t>(pendingText_.size()));
       pendingText_.clear();
       return;
+    }
+    for (std::size_t i = 0; i + 1 < pendingText_.size(); ++i) {
+      if (pendingText_[i] == u' ' && pendingText_[i + 1] == u' ') pendingText_[i] = u'\u00A0';
     }
     const std::string span = coverPage_ ? std::string() : styles_.SpanClass(kind_, Key());
     const std::string text = XmlEscape(pendingText_);
@@ -1071,6 +1082,7 @@ class TEpubWriter {
   TFontFormat current_{};
   std::u16string pendingText_;
   bool afterBreak_ = false;
+  bool lastBlank_ = false;
   bool wroteAny_ = false;
   const TField* link_ = nullptr;
   int openLinkDepth_ = 0;
