@@ -22,7 +22,9 @@
 #include "document/FieldCodes.h"
 #include "document/Fields.h"
 #include "document/ObjectRefs.h"
+#include "document/NumberFormats.h"
 #include "document/Paragraph.h"
+#include "document/Sections.h"
 #include "document/Shapes.h"
 #include "document/TableRows.h"
 #include "formats/CssValues.h"
@@ -613,15 +615,41 @@ class TEpubWriter {
         return;
       case kSpecialNoteRefMark:
         if (noteMark_) {
-          const std::u16string mark = noteMark_->markText.empty()
-                                          ? Utf8ToUtf16(Int(noteMark_->number))
-                                          : noteMark_->markText;
-          for (const char16_t c : mark) AddChar(c);
+          for (const char16_t c : NoteMarkText(*noteMark_)) AddChar(c);
         }
         return;
       default:
         return;  // optional hyphens and page or column breaks
     }
+  }
+
+  // A note's own mark, or its running number in its kind's numbering style.
+  std::u16string NoteMarkText(const TField& reference) {
+    if (!reference.markText.empty()) return reference.markText;
+    if (noteNumbers_.empty()) {
+      std::array<int, 2> counts{0, 0};
+      for (std::int32_t p = mainFirst_; p <= mainLast_; ++p) {
+        TContentWalker walker(doc_.Par(p).content);
+        for (TStreamItem item; walker.Next(item);) {
+          if (!item.isTag || item.code != kTagFieldStart) continue;
+          const TField* field = ObjectFromRef<TField>(item.value);
+          if (field && field->kind == kFieldNoteReference)
+            noteNumbers_[field] = ++counts[NoteKindOf(*field) == kEndnote ? 1 : 0];
+        }
+      }
+    }
+    const auto found = noteNumbers_.find(&reference);
+    const std::int32_t number = found != noteNumbers_.end() ? found->second : reference.number;
+    std::int32_t style = 0;
+    if (!doc_.Sections.empty() && doc_.Sections.front()) {
+      const TSection& section = *doc_.Sections.front();
+      style = (NoteKindOf(reference) == kEndnote ? section.endnoteOptions : section.footnoteOptions).numberingStyle;
+    }
+    return FormatNumber(number, style);
+  }
+
+  static int NoteKindOf(const TField& reference) {
+    return reference.linked ? reference.linked->noteKind : reference.noteKind;
   }
 
   void Flush() {
@@ -1087,6 +1115,7 @@ class TEpubWriter {
   const TField* link_ = nullptr;
   int openLinkDepth_ = 0;
   const TField* noteMark_ = nullptr;
+  std::map<const TField*, int> noteNumbers_;
 };
 
 }  // namespace

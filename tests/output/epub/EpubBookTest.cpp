@@ -133,6 +133,33 @@ TEST(EpubBook, TitlesNavigationAndIdentifiers) {
   }
 }
 
+TEST(EpubBook, NotesAndBookmarksAreReachedAcrossFiles) {
+  const auto document = RtfDocument(
+      kHead +
+      "\\pard\\plain\\s1\\outlinelevel0 Start\\par"
+      "\\pard\\plain {\\*\\bkmkstart here}Text{\\*\\bkmkend here} with a note"
+      "{\\super\\chftn{\\footnote\\pard\\plain{\\super\\chftn} The note text.}} and a "
+      "{\\field{\\*\\fldinst HYPERLINK \\\\l \"here\"}{\\fldrslt jump}}.\\par"
+      "\\pard\\plain\\s1\\outlinelevel0\\pagebb Notes\\par}");
+  const TEpubBook book = WriteEpub(*document, Metadata(), {}, kNoChunkLimit);
+  const std::string text = File(book, "001.html");
+  const std::string notes = File(book, "notes.html");
+  // The note's reference and its text link to each other; a link to a
+  // bookmark in the same file names the anchor alone.
+  EXPECT_NE(text.find("<a id=\"a0\"></a>Text with a note<a id=\"a1\"></a><a href=\"notes.html#a2\">"
+                      "<span class=\"t1\">1</span></a> and a <a href=\"#a0\">jump</a>."),
+            std::string::npos)
+      << text;
+  EXPECT_NE(notes.find("<a id=\"a2\"></a><a href=\"001.html#a1\"><span class=\"t1\">1</span></a> The note text."),
+            std::string::npos)
+      << notes;
+  // The closing heading opens the notes file and keeps its title.
+  EXPECT_EQ(book.Find("Ops/002.html"), nullptr);
+  EXPECT_NE(notes.find("<title>Notes</title>"), std::string::npos);
+  EXPECT_NE(File(book, "toc.ncx").find("<text>Notes</text>\r\n</navLabel>\r\n<content src=\"notes.html\"/>"),
+            std::string::npos);
+}
+
 // A picture of 2 x 3 pixels shown more than three inches each way.
 const std::string kLargePicture =
     "{\\pict\\pngblip\\picw2\\pich3\\picwgoal5000\\pichgoal6000 "
