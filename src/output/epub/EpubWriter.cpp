@@ -303,6 +303,13 @@ class TEpubWriter {
                          first == kSpecialColumnBreak ||
                          (first == kSpecialPageBreak && (paragraph.length > 2 || p == storyLast)) ||
                          (p > storyFirst && PageBreakOnly(doc_.Par(p - 1)));
+      if (!par.naturalBreak && p > storyFirst) {
+        // A section that ends on a new page ends its file too.
+        TSection& before = doc_.SectionOfPar(p - 1);
+        const std::int32_t type = before.format.breakType;
+        par.naturalBreak = &before != &doc_.SectionOfPar(p) &&
+                           (type == kBreakNextPage || type == kBreakEvenPage || type == kBreakOddPage);
+      }
     }
     return par;
   }

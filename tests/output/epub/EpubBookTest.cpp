@@ -116,6 +116,16 @@ TEST(EpubBook, TitlesNavigationAndIdentifiers) {
     EXPECT_NE(File(book, "content.opf").find("<dc:language>de</dc:language>"), std::string::npos);
   }
   {
+    SCOPED_TRACE("a section on a new page starts a file, a continuous one does not");
+    const auto document = RtfDocument(kHead +
+                                      "\\pard\\plain One\\par\\sect\\sectd\\sbknone"
+                                      "\\pard\\plain Two\\par\\sect\\sectd\\sbkpage"
+                                      "\\pard\\plain Three\\par}");
+    const TEpubBook book = WriteEpub(*document, Metadata(), {}, kNoChunkLimit);
+    EXPECT_NE(File(book, "001.html").find("Two"), std::string::npos);
+    EXPECT_NE(File(book, "002.html").find("Three"), std::string::npos);
+  }
+  {
     SCOPED_TRACE("a new identifier each time unless one is given");
     const auto document = RtfDocument(SmallBookRtf());
     TEbookMetadata metadata = Metadata();
