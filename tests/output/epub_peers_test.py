@@ -27,13 +27,16 @@ FAILURES = []
 
 
 def expect(condition, message):
-    if not condition:
-        FAILURES.append(message)
-        print("FAIL: " + message)
+    """Notes a failed check and goes on with the others."""
+    if condition:
+        return
+    print("FAIL: " + message)
+    FAILURES.append(message)
 
 
 def run(*args):
-    return subprocess.run(list(args), capture_output=True, text=True, errors="replace")
+    """The finished process of a tool, its output as text."""
+    return subprocess.run(args, text=True, errors="replace", capture_output=True)
 
 
 def check_book(path, size_limit):

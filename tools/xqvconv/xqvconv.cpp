@@ -580,6 +580,17 @@ void InstallServices(const TArguments& arguments) {
   InstallProgramServices(std::move(services));
 }
 
+// The exit code of an export to the output file, its failure on stderr.
+int Exported(const TFormatResult& exported, const TArguments& arguments, TStopwatch& watch) {
+  if (!exported) {
+    std::fprintf(stderr, "xqvconv: cannot write %s: %s\n", arguments.output.c_str(),
+                 exported.detail.c_str());
+    return kExitWrite;
+  }
+  watch.Lap("write");
+  return kExitOk;
+}
+
 int Run(const TArguments& arguments) {
   TStopwatch watch(arguments.time);
   if (arguments.passwordGiven && arguments.password.empty()) {
@@ -650,14 +661,7 @@ int Run(const TArguments& arguments) {
   const std::u16string output = Utf8ToUtf16(arguments.output);
   if (IsPdfFileName(arguments.output)) {
     FontManager();
-    const TFormatResult exported = ExportToPdf(document, arguments.output, arguments.pdf);
-    if (!exported) {
-      std::fprintf(stderr, "xqvconv: cannot write %s: %s\n", arguments.output.c_str(),
-                   exported.detail.c_str());
-      return kExitWrite;
-    }
-    watch.Lap("write");
-    return kExitOk;
+    return Exported(ExportToPdf(document, arguments.output, arguments.pdf), arguments, watch);
   }
   if (HasExtension(arguments.output, ".epub")) {
     TEbookMetadata metadata;
@@ -668,14 +672,8 @@ int Run(const TArguments& arguments) {
     metadata.author = document.Props.Author;
     metadata.subject = document.Props.Subject;
     metadata.identifier = arguments.epubIdentifier;
-    const TFormatResult exported = RunEbookExport(document, arguments.output, metadata, arguments.epub);
-    if (!exported) {
-      std::fprintf(stderr, "xqvconv: cannot write %s: %s\n", arguments.output.c_str(),
-                   exported.detail.c_str());
-      return kExitWrite;
-    }
-    watch.Lap("write");
-    return kExitOk;
+    return Exported(RunEbookExport(document, arguments.output, metadata, arguments.epub), arguments,
+                    watch);
   }
   // A web page: NAME.html with its pictures in NAME_files beside it.
   const bool webPage = IsWebPageName(arguments.output);

@@ -95,32 +95,28 @@ std::vector<TChunk> CutIntoChunks(const std::vector<TChunkPar>& pars, std::int64
     const auto startsWithHeading = [&](const TUnit& unit) {
       return at(chunks[unit.chunk].first).level < kBodyLevel;
     };
-    bool groupsFit = true;
-    for (std::size_t i = 0; i < units.size();) {
-      if (!startsWithHeading(units[i])) {
-        ++i;
-        continue;
+    // Walks the groups; merges their chunks when asked (as many as fit
+    // unless `whole`), and says whether every whole group fits.
+    const auto groups = [&](bool merge, bool whole) {
+      bool fit = true;
+      for (std::size_t i = 0; i < units.size();) {
+        if (!startsWithHeading(units[i])) {
+          ++i;
+          continue;
+        }
+        std::int64_t size = units[i].size;
+        std::size_t j = i + 1;
+        for (; j < units.size() && follows(units[j]); ++j) {
+          if (merge && !whole && size + units[j].size > limit) break;
+          size += units[j].size;
+          if (merge) MergeUnit(chunks, units[j]);
+        }
+        fit &= size <= limit;
+        i = j;
       }
-      std::int64_t size = units[i].size;
-      std::size_t j = i + 1;
-      for (; j < units.size() && follows(units[j]); ++j) size += units[j].size;
-      groupsFit &= size <= limit;
-      i = j;
-    }
-    for (std::size_t i = 0; i < units.size();) {
-      if (!startsWithHeading(units[i])) {
-        ++i;
-        continue;
-      }
-      std::int64_t size = units[i].size;
-      std::size_t j = i + 1;
-      for (; j < units.size() && follows(units[j]); ++j) {
-        if (!groupsFit && size + units[j].size > limit) break;
-        size += units[j].size;
-        MergeUnit(chunks, units[j]);
-      }
-      i = j;
-    }
+      return fit;
+    };
+    groups(true, groups(false, true));
   }
   for (std::size_t i = 1; i < chunks.size(); ++i) {
     if (InnerTablePar(at(chunks[i].first))) chunks[i].merged = true;

@@ -28,6 +28,7 @@
 #include "document/Shapes.h"
 #include "document/TableRows.h"
 #include "formats/CssValues.h"
+#include "formats/html/HtmlTableGrid.h"
 #include "output/epub/EpubChunks.h"
 #include "output/epub/EpubStyles.h"
 #include "output/epub/EpubText.h"
@@ -852,73 +853,27 @@ class TEpubWriter {
 
   // ---- Tables -----------------------------------------------------------------------------
 
-  struct TRowPlace {
-    const TTableRow* row = nullptr;
-    std::int32_t first = 0;
-    std::int32_t rowEnd = 0;
-  };
-
-  static std::int32_t GridIndex(const std::vector<std::int32_t>& grid, std::int32_t x) {
-    for (std::size_t i = grid.size(); i-- > 0;) {
-      if (std::abs(grid[i] - x) <= 3) return static_cast<std::int32_t>(i);
-    }
-    return -1;
-  }
-
   std::int32_t WriteTable(std::int32_t first, std::int32_t last) {
-    std::vector<TRowPlace> rows;
-    for (std::int32_t p = first; p <= last && IsTablePar(doc_.Par(p));) {
-      std::int32_t q = p;
-      while (q <= last && IsTablePar(doc_.Par(q)) && !RowOfRowEnd(doc_.Par(q))) ++q;
-      if (q > last || !RowOfRowEnd(doc_.Par(q))) break;
-      rows.push_back({RowOfRowEnd(doc_.Par(q)), p, q});
-      p = q + 1;
-    }
+    const THtmlTableGrid grid = HtmlTableGridAt(doc_, first, last);
+    const std::vector<THtmlTableRow>& rows = grid.rows;
     if (rows.empty()) return first;
     CloseBorderGroup();
-    std::vector<std::int32_t> grid;
-    for (const TRowPlace& place : rows) {
-      grid.push_back(place.row->format.leftEdge);
-      for (const TCellFormat& cell : place.row->format.Cells()) grid.push_back(cell.rightEdge);
-    }
-    std::sort(grid.begin(), grid.end());
-    std::vector<std::int32_t> edges;
-    for (const std::int32_t x : grid) {
-      if (edges.empty() || x - edges.back() > 3) edges.push_back(x);
-    }
-    const auto columns = static_cast<std::int32_t>(edges.size()) - 1;
-    std::map<std::pair<std::size_t, int>, int> rowSpans;
-    bool heightCells = false;
+    const std::int32_t columns = grid.Columns();
+    const auto& rowSpans = grid.rowSpans;
+    const bool heightCells = grid.heightCells;
     bool definingRow = false;
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-      const TRowFormat& format = rows[r].row->format;
-      definingRow |= format.CellCount() == columns;
-      for (int c = 0; c < format.CellCount(); ++c) {
-        const TCellFormat& cell = format.cells[static_cast<std::size_t>(c)];
-        if (!cell.mergeStart) continue;
-        int span = 1;
-        for (std::size_t below = r + 1; below < rows.size(); ++below) {
-          bool continues = false;
-          for (const TCellFormat& other : rows[below].row->format.Cells())
-            continues |= std::abs(other.rightEdge - cell.rightEdge) <= 3 && other.Covered();
-          if (!continues) break;
-          ++span;
-        }
-        rowSpans[{r, c}] = span;
-        if (span > 1 && format.height != 0) heightCells = true;
-      }
-    }
+    for (const THtmlTableRow& place : rows) definingRow |= place.row->format.CellCount() == columns;
     const auto noBorder = [&](const std::string& css) {
       return counting_ ? std::string("0") : Int(styles_.CellStyle(css));
     };
     Emit("<table style=\"border-spacing:0;border-collapse:collapse\">\r\n");
     ++tableDepth_;
     for (std::size_t r = 0; r < rows.size(); ++r) {
-      const TRowPlace& place = rows[r];
+      const THtmlTableRow& place = rows[r];
       const TRowFormat& format = place.row->format;
       const std::int32_t height = std::abs(format.height);
       Emit(height ? "<tr style=\"height:" + EmLength(height, kElevenPoints) + "\">\r\n" : std::string("<tr>\r\n"));
-      const std::int32_t leftIndex = std::max(GridIndex(edges, format.leftEdge), 0);
+      const std::int32_t leftIndex = std::max(grid.GridIndex(format.leftEdge), 0);
       if (leftIndex > 0)
         Emit("<td colspan=\"" + Int(leftIndex) + "\" class=\"td" + noBorder("border:none") + "\"></td>\r\n");
       std::int32_t p = place.first;
@@ -927,7 +882,7 @@ class TEpubWriter {
         const TCellFormat& cell = format.cells[static_cast<std::size_t>(c)];
         std::int32_t cellLast = p;
         while (cellLast < place.rowEnd - 1 && doc_.Par(cellLast).LastChar() != kTextCellEnd) ++cellLast;
-        const std::int32_t right = std::max(GridIndex(edges, cell.rightEdge), previous + 1);
+        const std::int32_t right = std::max(grid.GridIndex(cell.rightEdge), previous + 1);
         if (!cell.Covered()) {
           std::string td = "<td  valign=\"";
           td += cell.verticalAlignment == 0 ? "top" : cell.verticalAlignment == 1 ? "middle" : "bottom";

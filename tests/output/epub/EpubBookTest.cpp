@@ -10,6 +10,7 @@
 #include "core/text/Unicode.h"
 #include "document/Document.h"
 #include "formats/Open.h"
+#include "formats/OpenSaveTestSupport.h"
 #include "output/epub/EpubChunks.h"
 #include "output/epub/EpubWriter.h"
 
@@ -17,15 +18,9 @@ namespace qm {
 namespace {
 
 std::unique_ptr<TDoc> RtfDocument(const std::string& rtf) {
-  auto document = std::make_unique<TDoc>(false);
-  TDocOpeningOptions options;
-  options.sourceKind = kSourceMemory;
-  options.format = kFormatRTF;
-  options.block = reinterpret_cast<const std::uint8_t*>(rtf.data());
-  options.blockSize = static_cast<std::uint32_t>(rtf.size());
-  options.mode = kOpenComplete;
-  EXPECT_TRUE(LoadFromFile(*document, options));
-  return document;
+  testing::TOpened opened = testing::OpenBytes(rtf, kFormatRTF, kOpenComplete);
+  EXPECT_TRUE(opened.ok);
+  return std::move(opened.document);
 }
 
 const std::string kHead =
