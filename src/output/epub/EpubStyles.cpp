@@ -9,6 +9,7 @@
 #include "core/Fonts.h"
 #include "core/Formats.h"
 #include "core/text/Unicode.h"
+#include "document/NumberFormats.h"
 #include "formats/CssValues.h"
 #include "output/epub/EpubText.h"
 
@@ -262,6 +263,16 @@ std::string TEbookStyles::SpanClass(int kind, const TEbookCharKey& key) {
   return "t" + (kind == 0 ? std::string() : EbookElementName(kind)) + std::to_string(position);
 }
 
+std::string TEbookStyles::ListClass(const TParFormat& normalised, std::int32_t numberingStyle, int depth) {
+  TListKey key{};
+  TParFormat item = normalised;
+  ClearAttr(item, kParFirstIndent);
+  std::memcpy(key.par.bytes.data(), item.bytes.data(), key.par.bytes.size());
+  key.style = numberingStyle;
+  key.depth = depth;
+  return "li" + std::to_string(lists_.Find(key));
+}
+
 std::int32_t TEbookStyles::BaseSize(int kind) const {
   return kinds_[static_cast<std::size_t>(kind)].baseSize;
 }
@@ -292,12 +303,36 @@ std::string TEbookStyles::StyleSheet() const {
         css.find("font-weight") == std::string::npos)
       css += "font-weight:normal;";
     sheet += name + "{" + WithoutTrailingSemicolons(css) + "}\r\n";
+    if (k == 0 && !lists_.entries.empty())
+      sheet += "ol,ul{margin:0}\r\nli{" + WithoutTrailingSemicolons(css) + "}\r\n.linone{list-style-type:none}\r\n";
     for (std::size_t i = 0; i < kind.pars.entries.size(); ++i) {
       TParFormat format;
       std::memcpy(format.bytes.data(), kind.pars.entries[i].first.bytes.data(), format.bytes.size());
       sheet += "." + name + std::to_string(i) + "{" +
                WithoutTrailingSemicolons(ParFormatCSS(RuleParFormat(format), kind.baseSize)) + "}\r\n";
     }
+  }
+  for (std::size_t i = 0; i < lists_.entries.size(); ++i) {
+    const TListKey& key = lists_.entries[i].first;
+    std::string type;
+    if (IsBulletStyle(key.style)) {
+      static constexpr std::array<const char*, 3> kBullets = {"disc", "circle", "square"};
+      type = kBullets[static_cast<std::size_t>(key.depth % 3)];
+    } else {
+      type = key.style == 1    ? "upper-roman"
+             : key.style == 2  ? "lower-roman"
+             : key.style == 3  ? "upper-alpha"
+             : key.style == 4  ? "lower-alpha"
+             : key.style == 22 ? "decimal-leading-zero"
+                               : "decimal";
+    }
+    TParFormat format;
+    std::memcpy(format.bytes.data(), key.par.bytes.data(), format.bytes.size());
+    TParFormat rule = RuleParFormat(format);
+    ClearAttr(rule, kParFirstIndent);
+    sheet += ".li" + std::to_string(i) + "{" +
+             WithoutTrailingSemicolons("list-style-type:" + type + ";" + ParFormatCSS(rule, kinds_[0].baseSize)) +
+             "}\r\n";
   }
   for (int k = 0; k < kEbookKinds; ++k) {
     const TKind& kind = kinds_[static_cast<std::size_t>(k)];

@@ -64,6 +64,8 @@ class TEbookStyles {
   // "t3", "th12" ..., empty for text in the element's own style.
   std::string SpanClass(int kind, const TEbookCharKey& key);
   std::int32_t BaseSize(int kind) const;
+  // "li0" ...: the class of a list item of the numbering style at the depth.
+  std::string ListClass(const TParFormat& normalised, std::int32_t numberingStyle, int depth);
 
   // Table-cell and horizontal-line styles, each kept once: the index.
   int CellStyle(const std::string& css) { return Register(cells_, css); }
@@ -85,6 +87,14 @@ class TEbookStyles {
     std::array<std::uint8_t, 40> bytes;
     bool operator<(const TParKey& other) const { return bytes < other.bytes; }
   };
+  struct TListKey {
+    TParKey par;
+    std::int32_t style;
+    int depth;
+    bool operator<(const TListKey& other) const {
+      return par < other.par || (!(other.par < par) && std::pair(style, depth) < std::pair(other.style, other.depth));
+    }
+  };
   struct TKind {
     bool used = false;
     TCollection<TParKey> pars;
@@ -98,6 +108,7 @@ class TEbookStyles {
 
   bool withFonts_;
   std::array<TKind, kEbookKinds> kinds_;
+  TCollection<TListKey> lists_;
   std::vector<std::string> cells_;
   std::vector<std::string> lines_;
 };

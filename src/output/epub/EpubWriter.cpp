@@ -16,6 +16,7 @@
 #include "core/containers/ZipWriter.h"
 #include "core/text/CharClasses.h"
 #include "core/text/Unicode.h"
+#include "document/AutoLists.h"
 #include "document/ContentStream.h"
 #include "document/DocMapItems.h"
 #include "document/Document.h"
@@ -183,6 +184,8 @@ class TEpubWriter {
         styles_(options.saveFonts) {}
 
   TEpubBook Write() {
+    // Numbers and labels as the document shows them.
+    if (doc_.listsNeedRenumbering && doc_.renumberLists) doc_.renumberLists(doc_);
     Measure();
     CutFiles();
     counting_ = true;
@@ -259,6 +262,7 @@ class TEpubWriter {
     }
     language_ = EbookLanguageCode(language);
     FindCover();
+    FindNumberedLists();
   }
 
   void FindCover() {
@@ -287,6 +291,86 @@ class TEpubWriter {
     if (!bookmarked && !large) return;
     cover_ = first.shape;
     coverPar_ = candidate;
+  }
+
+  static const TAutoList* ListOf(const TPar& paragraph) {
+    const std::int32_t ref = GetAttr(paragraph.format, kParList);
+    return IsDefined(ref) && ref != 0 ? ObjectFromRef<TAutoList>(ref) : nullptr;
+  }
+
+  // The lists a reader may number itself: numbered from 1 with "1." and a
+  // tab, every paragraph at the first level with a hanging indent, and no
+  // number after the first apart from its predecessor.
+  void FindNumberedLists() {
+    std::map<const TAutoList*, bool> qualifies;
+    const TAutoList* previous = nullptr;
+    for (std::int32_t p = 0; p < doc_.ParCount(); ++p) {
+      TPar& paragraph = doc_.Par(p);
+      const TAutoList* list = ListOf(paragraph);
+      if (list) {
+        auto [entry, added] = qualifies.try_emplace(list, false);
+        if (added) {
+          const TListLevel& first = list->Level(0);
+          static constexpr std::array<std::int32_t, 6> kStyles = {0, 1, 2, 3, 4, 22};
+          entry->second = std::find(kStyles.begin(), kStyles.end(), first.numberingStyle) != kStyles.end() &&
+                          first.startValue == 1 && first.levelText.size() >= 2 && first.levelText[0] == 0 &&
+                          first.levelText[1] == u'.' && first.followChar == kFollowTab;
+        }
+        const std::int32_t indent = GetAttr(paragraph.format, kParFirstIndent);
+        if (GetAttrOr(paragraph.format, kParListLevel, 0) != 0 || (IsDefined(indent) && indent >= 0) ||
+            (paragraph.listNumber >= 2 && previous != list))
+          entry->second = false;
+      }
+      previous = list;
+    }
+    for (const auto& [list, numbered] : qualifies) {
+      if (numbered) numberedLists_.insert(list);
+    }
+  }
+
+  struct TListItem {
+    bool item = false;
+    bool numbered = false;
+    std::int32_t style = 0;
+    int depth = 0;
+  };
+
+  TListItem ListItemOf(const TPar& paragraph, int level) const {
+    const TAutoList* list = ListOf(paragraph);
+    if (!list || level < kBodyLevel || tableDepth_ > 0) return {};
+    const int own = std::clamp(GetAttrOr(paragraph.format, kParListLevel, 0), 0, kListLevelCount - 1);
+    const int depth = list->EffectiveLevel(own);
+    if (numberedLists_.contains(list)) return {true, true, list->Level(0).numberingStyle, 0};
+    const TListLevel& shown = list->Level(depth);
+    const TRegFont* font = IsDefined(shown.charFormat[kCharFont]) ? RegFontByRef(shown.charFormat[kCharFont]) : nullptr;
+    if (IsBulletStyle(shown.numberingStyle) && shown.levelText.size() == 1 &&
+        (shown.pictureBullet || (font && font->symbol)))
+      return {true, false, shown.numberingStyle, depth};
+    return {};
+  }
+
+  void CloseLists(std::size_t depth) {
+    while (openLists_.size() > depth) {
+      Emit(openLists_.back().numbered ? "</ol>\r\n" : "</ul>\r\n");
+      openLists_.pop_back();
+      if (!openLists_.empty()) Emit("</li>\r\n");
+    }
+  }
+
+  // Opens and closes lists so that the item stands at its depth.
+  void EnterList(const TListItem& item, std::int32_t number) {
+    const auto depth = static_cast<std::size_t>(item.depth);
+    if (depth < openLists_.size()) {
+      const TOpenList& open = openLists_[depth];
+      if (open.style != item.style || (open.numbered && number != open.lastNumber + 1)) CloseLists(0);
+    }
+    CloseLists(depth + 1);
+    while (openLists_.size() <= depth) {
+      if (!openLists_.empty()) Emit("<li class=\"linone\">\r\n");
+      Emit(item.numbered ? "<ol>\r\n" : "<ul>\r\n");
+      openLists_.push_back({item.numbered, item.style, 0});
+    }
+    openLists_[depth].lastNumber = number;
   }
 
   TChunkPar ChunkPar(std::int32_t p, std::int32_t storyFirst, std::int32_t storyLast) {
@@ -437,6 +521,7 @@ class TEpubWriter {
       anchorPar_ = part.anchored ? part.first : -1;
       WriteRange(part.first, part.last);
     }
+    CloseLists(0);
     CloseBorderGroup();
     if (out_.size() == bodyStart) Emit("<p></p>\r\n");
     Emit("</body>\r\n</html>");
@@ -467,8 +552,12 @@ class TEpubWriter {
     TPar& paragraph = doc_.Par(index);
     if (RowOfRowEnd(paragraph)) return;
     paragraph.ResolveFormats();
+    const int level = doc_.StoryOfPar(index) == kStoryMain ? LevelOf(index) : kBodyLevel;
+    const TListItem item = HorizontalLineOf(paragraph) ? TListItem{} : ListItemOf(paragraph, level);
+    if (!item.item) CloseLists(0);
     const std::int32_t set = GetAttrOr(paragraph.format, kParBorderSet, 0);
-    const bool bordered = tableDepth_ == 0 && set > 0 && set < BorderSetCount();
+    // A list holds nothing but items: an item takes no border or shading box.
+    const bool bordered = !item.item && tableDepth_ == 0 && set > 0 && set < BorderSetCount();
     if (set != borderSet_ || !bordered) CloseBorderGroup();
     if (bordered && borderSet_ == 0) {
       const auto& b = BorderSetByIndex(set).borders;
@@ -479,11 +568,9 @@ class TEpubWriter {
       borderSet_ = set;
     }
     const std::int32_t shading = GetAttr(paragraph.format, kParShading);
-    const bool shaded = IsDefined(shading) && shading >= 0;
+    const bool shaded = !item.item && IsDefined(shading) && shading >= 0;
     if (shaded) Emit("<div style=\"background:" + CssColor(shading) + "\">\r\n");
     background_ = shaded ? shading : cellBackground_;
-
-    const int level = doc_.StoryOfPar(index) == kStoryMain ? LevelOf(index) : kBodyLevel;
     kind_ = KindOfLevel(level);
     const std::string name = EbookElementName(kind_);
     const std::int32_t spacing = GetAttr(paragraph.format, kParLineSpacing);
@@ -494,11 +581,17 @@ class TEpubWriter {
     if (counting_) styles_.CountParagraph(kind_, normal);
     if (const TShape* line = HorizontalLineOf(paragraph)) {
       WriteHorizontalLine(*line, normal);
+    } else if (item.item) {
+      EnterList(item, paragraph.listNumber);
+      Emit("<li class=\"" + (counting_ ? std::string() : styles_.ListClass(normal, item.style, item.depth)) + "\">");
+      if (index == anchorPar_) Emit("<a id=\"ncx" + Int(index) + "\"></a>");
+      WriteContent(paragraph, false);
+      Emit("</li>\r\n");
     } else {
       Emit("<" + name + " class=\"" + (coverPage_ ? std::string("p0") : styles_.ParClass(kind_, normal)) +
            "\">");
       if (index == anchorPar_) Emit("<a id=\"ncx" + Int(index) + "\"></a>");
-      WriteContent(paragraph);
+      WriteContent(paragraph, true);
       Emit("</" + name + ">\r\n");
     }
     if (shaded) Emit("</div>\r\n");
@@ -529,7 +622,9 @@ class TEpubWriter {
     if (!counting_) Emit("<hr class=\"hr" + Int(styles_.LineStyle(css)) + "\"/>\r\n");
   }
 
-  void WriteContent(TPar& paragraph) {
+  // The paragraph's content; its list label as text when the reader does
+  // not number it.
+  void WriteContent(TPar& paragraph, bool withLabel) {
     SetDefaultCharFormatWithFont(current_);
     pendingText_.clear();
     afterBreak_ = false;
@@ -538,12 +633,17 @@ class TEpubWriter {
     for (TShape* shape : paragraph.anchoredShapes) {
       if (shape && !shape->IsHorizontalLine()) WritePicture(*shape);
     }
-    if (paragraph.listLabel) {
-      const std::u16string label = paragraph.GetListLabelText();
-      if (!label.empty()) {
-        for (const char16_t c : label) pendingText_.push_back(c == u'\t' ? u' ' : c);
-        if (pendingText_.back() != u' ') pendingText_.push_back(u' ');
+    std::u16string labelText;
+    if (withLabel && ListOf(paragraph)) {
+      std::u16string label = paragraph.GetListLabelText();
+      if (const TAutoList* list = ListOf(paragraph); label.empty()) {
+        // A bullet has no number to lay out: its character is the label.
+        const int own = std::clamp(GetAttrOr(paragraph.format, kParListLevel, 0), 0, kListLevelCount - 1);
+        const TListLevel& shown = list->Level(list->EffectiveLevel(own));
+        if (IsBulletStyle(shown.numberingStyle) && !shown.pictureBullet) label = shown.levelText;
       }
+      for (const char16_t c : label) labelText.push_back(c == u'\t' ? u' ' : c);
+      if (!labelText.empty() && labelText.back() != u' ') labelText.push_back(u' ');
     }
     TContentWalker walker(paragraph.content);
     for (TStreamItem item; walker.Next(item);) {
@@ -554,6 +654,9 @@ class TEpubWriter {
         }
         continue;
       }
+      // The label takes the format of the text it stands before.
+      pendingText_ += labelText;
+      labelText.clear();
       if (item.isTag && IsFieldMarkCode(item.code)) {
         if (const TField* field = ObjectFromRef<TField>(item.value))
           item.code == kTagFieldStart ? FieldStart(*field) : FieldEnd(*field);
@@ -570,6 +673,8 @@ class TEpubWriter {
           WritePicture(*shape);
       }
     }
+    pendingText_ += labelText;
+    wroteAny_ |= !pendingText_.empty();
     Flush();
     while (openLinkDepth_ > 0) {
       Emit("</a>");
@@ -858,6 +963,7 @@ class TEpubWriter {
     const std::vector<THtmlTableRow>& rows = grid.rows;
     if (rows.empty()) return first;
     CloseBorderGroup();
+    CloseLists(0);
     const std::int32_t columns = grid.Columns();
     const auto& rowSpans = grid.rowSpans;
     const bool heightCells = grid.heightCells;
@@ -1055,6 +1161,13 @@ class TEpubWriter {
   std::vector<TFile> files_;
   std::vector<std::string> fileOfPar_;
   std::map<const TField*, std::int64_t> fieldNumbers_;
+  std::set<const TAutoList*> numberedLists_;
+  struct TOpenList {
+    bool numbered;
+    std::int32_t style;
+    std::int32_t lastNumber;
+  };
+  std::vector<TOpenList> openLists_;
 
   bool counting_ = false;
   std::string out_;

@@ -165,6 +165,35 @@ TEST(EpubBook, NotesAndBookmarksAreReachedAcrossFiles) {
             std::string::npos);
 }
 
+TEST(EpubBook, ListsTheReaderCanNumberBecomeListElements) {
+  const auto document = RtfDocument(
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Serif;}{\\f3\\fcharset2 Symbol;}}"
+      "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\levelstartat1\\levelfollow0"
+      "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid1}"
+      "{\\list\\listtemplateid2{\\listlevel\\levelnfc23\\levelstartat1\\levelfollow0"
+      "{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}\\fi-360\\li720}\\listid2}"
+      "{\\list\\listtemplateid3{\\listlevel\\levelnfc23\\levelstartat1\\levelfollow0"
+      "{\\leveltext\\'01\\u-3913 ?;}{\\levelnumbers;}\\f3\\fi-360\\li720}\\listid3}}"
+      "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}"
+      "{\\listoverride\\listid2\\listoverridecount0\\ls2}{\\listoverride\\listid3\\listoverridecount0\\ls3}}"
+      "\\f0\\fs24{\\pard Before\\par}"
+      "{\\pard\\ls1\\ilvl0\\fi-360\\li720 Apples\\par}{\\pard\\ls1\\ilvl0\\fi-360\\li720 Pears\\par}"
+      "{\\pard\\ls2\\ilvl0\\fi-360\\li720 Plums\\par}{\\pard\\ls3\\ilvl0\\fi-360\\li720 Figs\\par}"
+      "{\\pard After\\par}}");
+  const TEpubBook book = WriteEpub(*document, Metadata(), {}, kNoChunkLimit);
+  const std::string text = File(book, "001.html");
+  const std::string css = File(book, "style.css");
+  // Numbered from 1 with "1." and a tab: the reader numbers it. A bullet
+  // of a symbol font is the reader's own; one of a text font stays text.
+  EXPECT_NE(text.find("<ol>\r\n<li class=\"li0\">Apples</li>\r\n<li class=\"li0\">Pears</li>\r\n</ol>\r\n"
+                      "<p class=\"p1\">\u2022 Plums</p>\r\n<ul>\r\n<li class=\"li1\">Figs</li>\r\n</ul>\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(css.find("ol,ul{margin:0}\r\nli{"), std::string::npos) << css;
+  EXPECT_NE(css.find(".li0{list-style-type:decimal;margin-left:3em;"), std::string::npos) << css;
+  EXPECT_NE(css.find(".li1{list-style-type:disc;margin-left:3em;"), std::string::npos) << css;
+}
+
 // A picture of 2 x 3 pixels shown more than three inches each way.
 const std::string kLargePicture =
     "{\\pict\\pngblip\\picw2\\pich3\\picwgoal5000\\pichgoal6000 "
