@@ -263,6 +263,7 @@ class TEpubWriter {
     language_ = EbookLanguageCode(language);
     FindCover();
     FindNumberedLists();
+    FindGuideTargets();
   }
 
   void FindCover() {
@@ -805,11 +806,65 @@ class TEpubWriter {
     return (file == currentFile_ ? std::string() : file) + "#a" + Int(number);
   }
 
-  std::string BookmarkTarget(std::u16string_view name) {
-    for (const TField* bookmark : doc_.BookmarksByName) {
-      if (bookmark && bookmark->text == name) return Target(bookmark->start.paragraph, FieldNumber(*bookmark));
+  // Every bookmark, hidden ones too: a table of contents links to those.
+  const TField* BookmarkNamed(std::u16string_view name) {
+    if (bookmarks_.empty()) {
+      for (const auto& field : doc_.Fields) {
+        if (field && field->kind == kFieldBookmark) bookmarks_.emplace(field->text, field.get());
+      }
     }
-    return {};
+    const auto found = bookmarks_.find(std::u16string(name));
+    return found == bookmarks_.end() ? nullptr : found->second;
+  }
+
+  std::string BookmarkTarget(std::u16string_view name) {
+    const TField* bookmark = BookmarkNamed(name);
+    return bookmark ? Target(bookmark->start.paragraph, FieldNumber(*bookmark)) : std::string();
+  }
+
+  // The guide's targets: the table of contents (a bookmark "toc", else the
+  // contents field itself) and the beginning of the text (a bookmark
+  // "start" or "text", else where the contents' first link leads).
+  void FindGuideTargets() {
+    const TField* contents = nullptr;
+    for (const auto& field : doc_.Fields) {
+      if (field && field->kind == kFieldField && field->fieldType == kFieldTypeTOC &&
+          doc_.StoryOfPar(field->start.paragraph) == kStoryMain) {
+        contents = field.get();
+        break;
+      }
+    }
+    if (contents) {
+      tocTarget_ = contents;
+      for (const auto& field : doc_.Fields) {
+        if (!field || field->kind != kFieldField || field->fieldType != kFieldTypeHyperlink) continue;
+        const bool inside = std::pair(field->start.paragraph, field->start.offset) >=
+                                std::pair(contents->start.paragraph, contents->start.offset) &&
+                            std::pair(field->start.paragraph, field->start.offset) <=
+                                std::pair(contents->end.paragraph, contents->end.offset);
+        if (!inside) continue;
+        if (const TField* bookmark = BookmarkNamed(ParseHyperlinkField(field->text).location)) {
+          if (!startTarget_ || std::pair(field->start.paragraph, field->start.offset) < firstLink_) {
+            startTarget_ = bookmark;
+            firstLink_ = {field->start.paragraph, field->start.offset};
+          }
+        }
+      }
+    }
+    if (const TField* toc = BookmarkNamed(u"toc")) tocTarget_ = toc;
+    if (const TField* start = BookmarkNamed(u"start")) {
+      startTarget_ = start;
+    } else if (const TField* text = BookmarkNamed(u"text")) {
+      startTarget_ = text;
+    }
+  }
+
+  std::string GuideHref(const TField* target) {
+    if (!target || target->start.paragraph < 0 ||
+        target->start.paragraph >= static_cast<std::int32_t>(fileOfPar_.size()))
+      return {};
+    const std::string& file = fileOfPar_[static_cast<std::size_t>(target->start.paragraph)];
+    return file.empty() ? std::string() : file + "#a" + Int(FieldNumber(*target));
   }
 
   std::string LinkHref(const TField& field) {
@@ -839,13 +894,14 @@ class TEpubWriter {
         const bool link = field.fieldType == kFieldTypeHyperlink ||
                           ((field.fieldType == kFieldTypePageRef || field.fieldType == kFieldTypeNoteRef) &&
                            RefFieldIsHyperlink(field));
+        if (&field == tocTarget_) Anchor(FieldNumber(field));
         if (!link || link_) return;
         const std::string href = LinkHref(field);
         if (!href.empty()) OpenLink(href, field);
         return;
       }
       case kFieldBookmark:
-        if (!(field.flags & kFieldHiddenBookmark)) Anchor(FieldNumber(field));
+        Anchor(FieldNumber(field));
         return;
       case kFieldNoteText:
         Anchor(FieldNumber(field));
@@ -1034,7 +1090,7 @@ class TEpubWriter {
 
   // ---- Package document and navigation ----------------------------------------------------
 
-  std::string PackageDocument() const {
+  std::string PackageDocument() {
     std::string opf =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
         "<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"2.0\" unique-identifier=\"BookId\">\r\n"
@@ -1097,7 +1153,15 @@ class TEpubWriter {
     for (const TFile& file : files_) {
       if (file.coverPage) cover = &file;
     }
-    if (cover) opf += "<guide>\r\n<reference type=\"cover\" title=\"Cover\" href=\"" + cover->name + "\"/>\r\n</guide>\r\n";
+    const std::string toc = GuideHref(tocTarget_);
+    const std::string start = GuideHref(startTarget_);
+    if (cover || !toc.empty()) {
+      opf += "<guide>\r\n";
+      if (cover) opf += "<reference type=\"cover\" title=\"Cover\" href=\"" + cover->name + "\"/>\r\n";
+      if (!toc.empty()) opf += "<reference type=\"toc\" title=\"Table of Contents\" href=\"" + toc + "\"/>\r\n";
+      if (!start.empty()) opf += "<reference type=\"text\" title=\"Beginning\" href=\"" + start + "\"/>\r\n";
+      opf += "</guide>\r\n";
+    }
     opf += "</package>";
     return opf;
   }
@@ -1162,6 +1226,10 @@ class TEpubWriter {
   std::vector<std::string> fileOfPar_;
   std::map<const TField*, std::int64_t> fieldNumbers_;
   std::set<const TAutoList*> numberedLists_;
+  std::map<std::u16string, const TField*> bookmarks_;
+  const TField* tocTarget_ = nullptr;  // a bookmark or the contents field
+  const TField* startTarget_ = nullptr;
+  std::pair<std::int32_t, std::int32_t> firstLink_{};
   struct TOpenList {
     bool numbered;
     std::int32_t style;

@@ -194,6 +194,30 @@ TEST(EpubBook, ListsTheReaderCanNumberBecomeListElements) {
   EXPECT_NE(css.find(".li1{list-style-type:disc;margin-left:3em;"), std::string::npos) << css;
 }
 
+TEST(EpubBook, TheGuideLeadsToTheContentsAndTheBeginning) {
+  const std::string contents =
+      "\\pard\\plain Title\\par"
+      "\\pard\\plain {\\field{\\*\\fldinst TOC \\\\o \"1-3\" \\\\h}{\\fldrslt "
+      "{\\field{\\*\\fldinst HYPERLINK \\\\l \"_Toc1\"}{\\fldrslt Chapter}}\\par}}"
+      "\\pard\\plain\\s1\\outlinelevel0\\pagebb {\\*\\bkmkstart _Toc1}Chapter{\\*\\bkmkend _Toc1}\\par"
+      "\\pard\\plain {\\*\\bkmkstart text}Text.{\\*\\bkmkend text}\\par}";
+  const auto document = RtfDocument(kHead + contents);
+  const TEpubBook book = WriteEpub(*document, Metadata(), {}, kNoChunkLimit);
+  const std::string opf = File(book, "content.opf");
+  // The contents field is reached by an anchor at its start; a bookmark
+  // "text" is the beginning rather than the contents' first link.
+  EXPECT_NE(opf.find("<guide>\r\n<reference type=\"toc\" title=\"Table of Contents\" href=\"001.html#a"),
+            std::string::npos)
+      << opf;
+  const std::size_t beginning = opf.find("<reference type=\"text\" title=\"Beginning\" href=\"002.html#a");
+  ASSERT_NE(beginning, std::string::npos) << opf;
+  const std::size_t hash = opf.find('#', beginning) + 1;
+  const std::string anchor = opf.substr(hash, opf.find('"', hash) - hash);
+  EXPECT_NE(File(book, "002.html").find("<a id=\"" + anchor + "\"></a>Text."), std::string::npos) << anchor;
+  // The hidden bookmark the contents links to has its anchor too.
+  EXPECT_NE(File(book, "001.html").find("<a href=\"002.html#a"), std::string::npos);
+}
+
 // A picture of 2 x 3 pixels shown more than three inches each way.
 const std::string kLargePicture =
     "{\\pict\\pngblip\\picw2\\pich3\\picwgoal5000\\pichgoal6000 "
