@@ -14,6 +14,8 @@
 #include "core/Formats.h"
 #include "core/Twips.h"
 #include "core/containers/ZipWriter.h"
+#include "core/pictures/Jpeg.h"
+#include "core/pictures/Png.h"
 #include "core/text/CharClasses.h"
 #include "core/text/Unicode.h"
 #include "document/AutoLists.h"
@@ -29,6 +31,7 @@
 #include "document/Shapes.h"
 #include "document/TableRows.h"
 #include "formats/CssValues.h"
+#include "formats/HtmlGlyphs.h"
 #include "formats/html/HtmlTableGrid.h"
 #include "output/epub/EpubChunks.h"
 #include "output/epub/EpubStyles.h"
@@ -664,7 +667,8 @@ class TEpubWriter {
         continue;
       }
       if (!item.isTag) {
-        AddChar(item.unit);
+        if (item.unit == u' ' || !IsSymbolFontFormat(current_) || !WriteSymbolGlyph(item.unit))
+          AddChar(item.unit);
         continue;
       }
       if (item.code == kTagSpecialChar) {
@@ -971,6 +975,16 @@ class TEpubWriter {
     if (bytes.empty()) {
       const std::vector<std::uint8_t>& png = shape.graphic.MakePngCopy(shape.NaturalPixelSize());
       bytes.assign(png.begin(), png.end());
+      // Reading systems show a cover only as JPEG.
+      if (isCover && !png.empty()) {
+        if (auto bitmap = LoadPng(png); bitmap.Ok()) {
+          const std::vector<std::uint8_t> encoded = SaveJpeg(*bitmap);
+          if (!encoded.empty()) {
+            bytes.assign(encoded.begin(), encoded.end());
+            jpeg = true;
+          }
+        }
+      }
     }
     if (bytes.empty()) return;
     std::string name;
@@ -1010,6 +1024,36 @@ class TEpubWriter {
         tag += "\" width=\"" + Int(cssWidth) + "\" height=\"" + Int(cssHeight);
     }
     Emit(tag + "\" alt=\"" + XmlEscape(props.description, true) + "\"/>");
+  }
+
+  // A character of a symbol font as a picture, one file for each character
+  // and format; false when no font file draws it, and it stays text.
+  bool WriteSymbolGlyph(char16_t character) {
+    if (counting_) {
+      Flush();
+      wroteAny_ = true;
+      return true;
+    }
+    TFontFormat format;
+    format.slots.fill(kUndefined);
+    for (const int slot : {kCharFont, kCharSize, kCharBold, kCharItalic, kCharColor}) format[slot] = current_[slot];
+    const auto key = std::pair(format.slots, character);
+    auto found = glyphs_.find(key);
+    if (found == glyphs_.end()) {
+      const std::vector<std::uint8_t> png = RenderSymbolGlyphPng(format, character);
+      std::string name;
+      if (!png.empty()) {
+        const std::string id = "img" + Int(++pictureCount_);
+        name = id + ".png";
+        pictures_.push_back({name, std::string(png.begin(), png.end()), id, false});
+      }
+      found = glyphs_.emplace(key, name).first;
+    }
+    if (found->second.empty()) return false;
+    Flush();
+    wroteAny_ = true;
+    Emit("<img src=\"images/" + found->second + "\" alt=\"\"/>");
+    return true;
   }
 
   // ---- Tables -----------------------------------------------------------------------------
@@ -1212,6 +1256,7 @@ class TEpubWriter {
   TEpubBook book_;
   std::vector<std::pair<std::string, std::string>> contents_;
   std::vector<TPicture> pictures_;
+  std::map<std::pair<std::array<std::int32_t, kCharSlotCount>, char16_t>, std::string> glyphs_;
   int pictureCount_ = 0;
 
   std::int32_t mainFirst_ = 0;

@@ -227,26 +227,32 @@ const std::string kLargePicture =
 TEST(EpubBook, ALargeFirstPictureBecomesTheCoverPage) {
   const auto document = RtfDocument(kHead + "\\pard\\plain " + kLargePicture +
                                     "\\par\\pard\\plain\\s1\\outlinelevel0 Chapter\\par\\pard\\plain Text " +
-                                    kLargePicture + "\\par}");
+                                    kLargePicture + " and again " + kLargePicture + "\\par}");
   const TEpubBook book = WriteEpub(*document, Metadata(), {}, kNoChunkLimit);
   const std::string opf = File(book, "content.opf");
   EXPECT_NE(opf.find("<meta name=\"cover\" content=\"cover\"/>"), std::string::npos);
-  EXPECT_NE(opf.find("<item id=\"cover\" href=\"images/cover.png\" media-type=\"image/png\"/>"),
+  // Reading systems show a cover only as JPEG.
+  EXPECT_NE(opf.find("<item id=\"cover\" href=\"images/cover.jpg\" media-type=\"image/jpeg\"/>"),
             std::string::npos);
+  const std::string* cover = book.Find("Ops/images/cover.jpg");
+  ASSERT_NE(cover, nullptr);
+  EXPECT_TRUE(cover->starts_with("\xFF\xD8"));
   EXPECT_NE(opf.find("<itemref idref=\"id001\" linear=\"no\"/>\r\n<itemref idref=\"id002\"/>"),
             std::string::npos);
   EXPECT_NE(opf.find("<reference type=\"cover\" title=\"Cover\" href=\"001.html\"/>"), std::string::npos);
   EXPECT_NE(opf.find("<meta name=\"schema:accessModeSufficient\" content=\"textual,visual\"/>"),
             std::string::npos);
   EXPECT_NE(File(book, "cover.css").find(".p0{text-indent:0;margin:0;text-align:center}"), std::string::npos);
-  const std::string cover = File(book, "001.html");
-  EXPECT_NE(cover.find("href=\"cover.css\""), std::string::npos);
-  EXPECT_NE(cover.find("<p class=\"p0\"><img src=\"images/cover.png\" style=\"height:100%;max-width:100%\" alt=\"\"/></p>"),
+  const std::string page = File(book, "001.html");
+  EXPECT_NE(page.find("href=\"cover.css\""), std::string::npos);
+  EXPECT_NE(page.find("<p class=\"p0\"><img src=\"images/cover.jpg\" style=\"height:100%;max-width:100%\" alt=\"\"/></p>"),
             std::string::npos)
-      << cover;
-  // The same picture in the text is stored once.
-  EXPECT_NE(File(book, "002.html").find("src=\"images/cover.png\""), std::string::npos);
-  EXPECT_EQ(book.Find("Ops/images/img1.png"), nullptr);
+      << page;
+  // The picture used twice in the text is stored once.
+  const std::string text = File(book, "002.html");
+  EXPECT_NE(text.find("Text <img src=\"images/img1.png\""), std::string::npos) << text;
+  EXPECT_NE(text.find("again <img src=\"images/img1.png\""), std::string::npos) << text;
+  EXPECT_EQ(book.Find("Ops/images/img2.png"), nullptr);
 }
 
 TEST(EpubBook, ClassesAndSpansHoldOnlyWhatDiffers) {
