@@ -39,6 +39,7 @@
 #include "document/Shapes.h"
 #include "document/TableRows.h"
 #include "formats/CssValues.h"
+#include "formats/FieldNumbers.h"
 #include "formats/Dispatch.h"
 #include "formats/HtmlGlyphs.h"
 #include "formats/html/HtmlTableGrid.h"
@@ -810,14 +811,7 @@ class THtmlWriter {
 
   // ---- Fields, bookmarks, notes -------------------------------------------------------------
 
-  std::int64_t FieldId(const TField& field) {
-    if (fieldIds_.empty()) {
-      for (std::size_t i = 0; i < doc_.Fields.size(); ++i)
-        fieldIds_[doc_.Fields[i].get()] = static_cast<std::int64_t>(i);
-    }
-    const auto found = fieldIds_.find(&field);
-    return found == fieldIds_.end() ? -1 : found->second;
-  }
+  std::int64_t FieldId(const TField& field) { return fieldIds_.Of(field); }
 
   std::u16string LinkAddress(const TField& field) {
     if (field.fieldType == kFieldTypeHyperlink) {
@@ -1328,7 +1322,7 @@ class THtmlWriter {
   std::string bodyStyle_;
   std::map<const TField*, int> noteNumber_;
   std::vector<std::pair<const TAutoList*, bool>> openLists_;  // per level: list, ordered
-  std::map<const TField*, std::int64_t> fieldIds_;
+  TFieldNumbers fieldIds_{doc_};
   using TGlyphKey = std::pair<std::array<std::int32_t, kCharSlotCount>, char16_t>;
   std::map<TGlyphKey, std::string> glyphs_;  // the source of each rendered glyph, empty: none
   int story_ = kStoryMain;

@@ -31,6 +31,7 @@
 #include "document/Shapes.h"
 #include "document/TableRows.h"
 #include "formats/CssValues.h"
+#include "formats/FieldNumbers.h"
 #include "formats/HtmlGlyphs.h"
 #include "formats/html/HtmlTableGrid.h"
 #include "output/epub/EpubChunks.h"
@@ -792,14 +793,7 @@ class TEpubWriter {
 
   // ---- Links, bookmarks and notes ---------------------------------------------------------
 
-  std::int64_t FieldNumber(const TField& field) {
-    if (fieldNumbers_.empty()) {
-      for (std::size_t i = 0; i < doc_.Fields.size(); ++i)
-        fieldNumbers_[doc_.Fields[i].get()] = static_cast<std::int64_t>(i);
-    }
-    const auto found = fieldNumbers_.find(&field);
-    return found == fieldNumbers_.end() ? -1 : found->second;
-  }
+  std::int64_t FieldNumber(const TField& field) { return fieldNumbers_.Of(field); }
 
   // "#a12" in the same file, "003.html#a12" in another; empty when the
   // paragraph is not in the book.
@@ -1269,7 +1263,7 @@ class TEpubWriter {
   std::int32_t coverPar_ = -1;
   std::vector<TFile> files_;
   std::vector<std::string> fileOfPar_;
-  std::map<const TField*, std::int64_t> fieldNumbers_;
+  TFieldNumbers fieldNumbers_{doc_};
   std::set<const TAutoList*> numberedLists_;
   std::map<std::u16string, const TField*> bookmarks_;
   const TField* tocTarget_ = nullptr;  // a bookmark or the contents field

@@ -1,0 +1,18 @@
+// Field numbers for anchors.
+#include "formats/FieldNumbers.h"
+
+#include "document/Document.h"
+#include "document/Fields.h"
+
+namespace qm {
+
+std::int64_t TFieldNumbers::Of(const TField& field) {
+  if (numbers_.empty()) {
+    for (std::size_t i = 0; i < doc_.Fields.size(); ++i)
+      numbers_[doc_.Fields[i].get()] = static_cast<std::int64_t>(i);
+  }
+  const auto found = numbers_.find(&field);
+  return found == numbers_.end() ? -1 : found->second;
+}
+
+}  // namespace qm
