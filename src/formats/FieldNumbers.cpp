@@ -6,6 +6,16 @@
 
 namespace qm {
 
+const TField* NoteReferenceOfMark(const TDoc& document, const TField& mark) {
+  for (const auto& candidate : document.Fields) {
+    if (candidate && candidate->kind == kFieldNoteReference && candidate->linked &&
+        candidate->linked->start.paragraph <= mark.start.paragraph &&
+        candidate->linked->end.paragraph >= mark.start.paragraph)
+      return candidate.get();
+  }
+  return nullptr;
+}
+
 std::int64_t TFieldNumbers::Of(const TField& field) {
   if (numbers_.empty()) {
     for (std::size_t i = 0; i < doc_.Fields.size(); ++i)

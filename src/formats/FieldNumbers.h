@@ -1,6 +1,7 @@
-// The numbers that name a document's fields in written anchors: each
-// field's place in the document's field list, so that a link and its
-// target agree however often they are asked.
+// What the web and book writers need to link fields to each other: the
+// numbers that name fields in written anchors (each field's place in the
+// document's field list, so that a link and its target agree), and the
+// reference a note's mark links back to.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,10 @@ namespace qm {
 
 class TDoc;
 class TField;
+
+// The note reference whose note text holds the note mark (the number at
+// the start of a note's text); null when none does.
+const TField* NoteReferenceOfMark(const TDoc& document, const TField& mark);
 
 class TFieldNumbers {
  public:

@@ -986,15 +986,7 @@ class THtmlWriter {
 
   // The number at the start of a note's text links back to its reference.
   void NoteMarkStart(const TField& field) {
-    const TField* reference = nullptr;
-    for (const auto& candidate : doc_.Fields) {
-      if (candidate && candidate->kind == kFieldNoteReference && candidate->linked &&
-          candidate->linked->start.paragraph <= field.start.paragraph &&
-          candidate->linked->end.paragraph >= field.start.paragraph) {
-        reference = candidate.get();
-        break;
-      }
-    }
+    const TField* reference = NoteReferenceOfMark(doc_, field);
     if (!reference || link_) return;
     Flush();
     NoteLink(field, FieldId(*reference), *reference);

@@ -913,15 +913,7 @@ class TEpubWriter {
         return;
       }
       case kFieldNoteMark: {
-        const TField* reference = nullptr;
-        for (const auto& candidate : doc_.Fields) {
-          if (candidate && candidate->kind == kFieldNoteReference && candidate->linked &&
-              candidate->linked->start.paragraph <= field.start.paragraph &&
-              candidate->linked->end.paragraph >= field.start.paragraph) {
-            reference = candidate.get();
-            break;
-          }
-        }
+        const TField* reference = NoteReferenceOfMark(doc_, field);
         if (!reference) return;
         noteMark_ = reference;
         if (link_) return;
