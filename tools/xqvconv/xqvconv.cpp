@@ -43,6 +43,7 @@
 #include "layout/TableLayout.h"
 #include "layout/ViewGeometry.h"
 #include "output/PageImages.h"
+#include "output/epub/EpubWriter.h"
 #include "output/pdf/PdfExport.h"
 #include "platform/base/FileIO.h"
 #include "platform/base/Limits.h"
@@ -86,6 +87,9 @@ constexpr const char* kUsage =
     "                  (document information), --pdf-password=TEXT (Latin-1, encrypts;\n"
     "                  also XQVCONV_PDF_PASSWORD), --pdf-a (PDF/A-3B metadata),\n"
     "                  --no-outline (no bookmarks of the headings)\n"
+    "  OUTPUT.epub takes: --epub-size-limit (content files under 250,000 bytes),\n"
+    "                  --epub-identifier=T (else a new one each time); the title and\n"
+    "                  author are the document's own\n"
     "exit codes:\n"
     "  0 done                    6 INPUT is damaged\n"
     "  1 usage                   7 INPUT is of a kind or version not supported\n"
@@ -132,6 +136,8 @@ struct TArguments {
   TSecretBytes password;
   bool passwordGiven = false;
   TPdfOptions pdf;
+  TEbookOptions epub;
+  std::u16string epubIdentifier;
 };
 
 // Takes the password out of its source and overwrites the source, so that
@@ -212,6 +218,10 @@ bool ParseArguments(int argc, char** argv, TArguments& arguments) {
       arguments.statistics = true;
     } else if (argument.starts_with(kPasswordOption)) {
       TakePassword(argv[i] + kPasswordOption.size(), arguments);
+    } else if (argument == "--epub-size-limit") {
+      arguments.epub.limitSize = true;
+    } else if (argument.starts_with("--epub-identifier=")) {
+      arguments.epubIdentifier = Utf8ToUtf16(argument.substr(18));
     } else if (argument.starts_with("--pdf-") || argument == "--no-outline") {
       if (!ParsePdfOption(argv[i], arguments.pdf)) return false;
     } else if (argument.starts_with("--")) {
@@ -248,12 +258,14 @@ bool IsWebPageName(const std::string& name) {
   return extension == ".html" || extension == ".htm";
 }
 
-bool IsPdfFileName(const std::string& name) {
-  if (name.size() < 4) return false;
-  std::string extension = name.substr(name.size() - 4);
+bool HasExtension(const std::string& name, std::string_view wanted) {
+  if (name.size() < wanted.size()) return false;
+  std::string extension = name.substr(name.size() - wanted.size());
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension == ".pdf";
+  return extension == wanted;
 }
+
+bool IsPdfFileName(const std::string& name) { return HasExtension(name, ".pdf"); }
 
 class TStopwatch {
  public:
@@ -568,6 +580,17 @@ void InstallServices(const TArguments& arguments) {
   InstallProgramServices(std::move(services));
 }
 
+// The exit code of an export to the output file, its failure on stderr.
+int Exported(const TFormatResult& exported, const TArguments& arguments, TStopwatch& watch) {
+  if (!exported) {
+    std::fprintf(stderr, "xqvconv: cannot write %s: %s\n", arguments.output.c_str(),
+                 exported.detail.c_str());
+    return kExitWrite;
+  }
+  watch.Lap("write");
+  return kExitOk;
+}
+
 int Run(const TArguments& arguments) {
   TStopwatch watch(arguments.time);
   if (arguments.passwordGiven && arguments.password.empty()) {
@@ -638,14 +661,19 @@ int Run(const TArguments& arguments) {
   const std::u16string output = Utf8ToUtf16(arguments.output);
   if (IsPdfFileName(arguments.output)) {
     FontManager();
-    const TFormatResult exported = ExportToPdf(document, arguments.output, arguments.pdf);
-    if (!exported) {
-      std::fprintf(stderr, "xqvconv: cannot write %s: %s\n", arguments.output.c_str(),
-                   exported.detail.c_str());
-      return kExitWrite;
+    return Exported(ExportToPdf(document, arguments.output, arguments.pdf), arguments, watch);
+  }
+  if (HasExtension(arguments.output, ".epub")) {
+    TEbookMetadata metadata;
+    metadata.title = document.Props.Title;
+    if (metadata.title.empty()) {
+      metadata.title = Utf8ToUtf16(std::filesystem::path(arguments.input).stem().string());
     }
-    watch.Lap("write");
-    return kExitOk;
+    metadata.author = document.Props.Author;
+    metadata.subject = document.Props.Subject;
+    metadata.identifier = arguments.epubIdentifier;
+    return Exported(RunEbookExport(document, arguments.output, metadata, arguments.epub), arguments,
+                    watch);
   }
   // A web page: NAME.html with its pictures in NAME_files beside it.
   const bool webPage = IsWebPageName(arguments.output);

@@ -39,8 +39,10 @@
 #include "document/Shapes.h"
 #include "document/TableRows.h"
 #include "formats/CssValues.h"
+#include "formats/FieldNumbers.h"
 #include "formats/Dispatch.h"
 #include "formats/HtmlGlyphs.h"
+#include "formats/html/HtmlTableGrid.h"
 #include "formats/OutputBuffer.h"
 #include "formats/PictureBytes.h"
 #include "platform/base/FileIO.h"
@@ -809,14 +811,7 @@ class THtmlWriter {
 
   // ---- Fields, bookmarks, notes -------------------------------------------------------------
 
-  std::int64_t FieldId(const TField& field) {
-    if (fieldIds_.empty()) {
-      for (std::size_t i = 0; i < doc_.Fields.size(); ++i)
-        fieldIds_[doc_.Fields[i].get()] = static_cast<std::int64_t>(i);
-    }
-    const auto found = fieldIds_.find(&field);
-    return found == fieldIds_.end() ? -1 : found->second;
-  }
+  std::int64_t FieldId(const TField& field) { return fieldIds_.Of(field); }
 
   std::u16string LinkAddress(const TField& field) {
     if (field.fieldType == kFieldTypeHyperlink) {
@@ -991,15 +986,7 @@ class THtmlWriter {
 
   // The number at the start of a note's text links back to its reference.
   void NoteMarkStart(const TField& field) {
-    const TField* reference = nullptr;
-    for (const auto& candidate : doc_.Fields) {
-      if (candidate && candidate->kind == kFieldNoteReference && candidate->linked &&
-          candidate->linked->start.paragraph <= field.start.paragraph &&
-          candidate->linked->end.paragraph >= field.start.paragraph) {
-        reference = candidate.get();
-        break;
-      }
-    }
+    const TField* reference = NoteReferenceOfMark(doc_, field);
     if (!reference || link_) return;
     Flush();
     NoteLink(field, FieldId(*reference), *reference);
@@ -1056,19 +1043,6 @@ class THtmlWriter {
 
   // ---- Tables -------------------------------------------------------------------------------
 
-  struct TRowPlace {
-    const TTableRow* row = nullptr;
-    std::int32_t first = 0;   // first paragraph of the row
-    std::int32_t rowEnd = 0;  // its row-end paragraph
-  };
-
-  static std::int32_t GridIndex(const std::vector<std::int32_t>& grid, std::int32_t x) {
-    for (std::size_t i = grid.size(); i-- > 0;) {
-      if (std::abs(grid[i] - x) <= 3) return static_cast<std::int32_t>(i);
-    }
-    return -1;
-  }
-
   std::string CellWidth(std::int32_t width, std::int32_t tableWidth, bool relative) const {
     if (relative && tableWidth > 0) {
       char text[32];
@@ -1084,55 +1058,16 @@ class THtmlWriter {
   // Writes the table that starts at `first`; the index after it, or `first`
   // when no whole row lies within the range.
   std::int32_t WriteTable(std::int32_t first, std::int32_t last) {
-    std::vector<TRowPlace> rows;
-    for (std::int32_t p = first; p <= last && IsTablePar(doc_.Par(p));) {
-      std::int32_t q = p;
-      while (q <= last && IsTablePar(doc_.Par(q)) && !RowOfRowEnd(doc_.Par(q))) ++q;
-      if (q > last || !RowOfRowEnd(doc_.Par(q))) break;
-      rows.push_back({RowOfRowEnd(doc_.Par(q)), p, q});
-      p = q + 1;
-    }
+    const THtmlTableGrid grid = HtmlTableGridAt(doc_, first, last);
+    const std::vector<THtmlTableRow>& rows = grid.rows;
     if (rows.empty()) return first;
     CloseLists(0);
-    std::vector<std::int32_t> grid;
-    for (const TRowPlace& place : rows) {
-      const TRowFormat& format = place.row->format;
-      grid.push_back(format.leftEdge);
-      for (const TCellFormat& cell : format.Cells()) grid.push_back(cell.rightEdge);
-    }
-    std::sort(grid.begin(), grid.end());
-    std::vector<std::int32_t> edges;
-    for (const std::int32_t x : grid) {
-      if (edges.empty() || x - edges.back() > 3) edges.push_back(x);
-    }
-    const std::int32_t columns = static_cast<std::int32_t>(edges.size()) - 1;
+    const std::vector<std::int32_t>& edges = grid.edges;
+    const std::int32_t columns = grid.Columns();
     const std::int32_t tableWidth = edges.back() - edges.front();
     const TRowFormat& firstRow = rows.front().row->format;
     const bool relative = firstRow.preferredWidth > 0;
-
-    // Vertical merges: the rows each merge start covers.
-    std::map<std::pair<std::size_t, int>, int> rowSpans;
-    bool heightCells = false;
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-      const TRowFormat& format = rows[r].row->format;
-      for (int c = 0; c < format.CellCount(); ++c) {
-        const TCellFormat& cell = format.cells[static_cast<std::size_t>(c)];
-        if (!cell.mergeStart) continue;
-        int span = 1;
-        for (std::size_t below = r + 1; below < rows.size(); ++below) {
-          const TRowFormat& next = rows[below].row->format;
-          bool continues = false;
-          for (const TCellFormat& other : next.Cells()) {
-            if (std::abs(other.rightEdge - cell.rightEdge) <= 3 && other.Covered())
-              continues = true;
-          }
-          if (!continues) break;
-          ++span;
-        }
-        rowSpans[{r, c}] = span;
-        if (span > 1 && format.height != 0) heightCells = true;
-      }
-    }
+    const bool heightCells = grid.heightCells;
     int defining = -1;
     for (std::size_t r = 0; r < rows.size() && defining < 0; ++r) {
       if (rows[r].row->format.CellCount() == columns) defining = static_cast<int>(r);
@@ -1150,8 +1085,7 @@ class THtmlWriter {
     Emit("<table style=\"" + style + "\">\r\n");
     ++tableDepth_;
     for (std::size_t r = 0; r < rows.size(); ++r)
-      WriteRow(rows[r], r, edges, tableWidth, relative, static_cast<int>(r) == defining, rowSpans,
-               heightCells);
+      WriteRow(rows[r], r, grid, tableWidth, relative, static_cast<int>(r) == defining);
     if (defining < 0) {
       Emit("<tr style=\"height:0;border:none\">\r\n");
       for (std::int32_t c = 0; c < columns; ++c)
@@ -1167,14 +1101,15 @@ class THtmlWriter {
     return rows.back().rowEnd + 1;
   }
 
-  void WriteRow(const TRowPlace& place, std::size_t rowIndex,
-                const std::vector<std::int32_t>& edges, std::int32_t tableWidth, bool relative,
-                bool defining, const std::map<std::pair<std::size_t, int>, int>& rowSpans,
-                bool heightCells) {
+  void WriteRow(const THtmlTableRow& place, std::size_t rowIndex, const THtmlTableGrid& grid,
+                std::int32_t tableWidth, bool relative, bool defining) {
+    const std::vector<std::int32_t>& edges = grid.edges;
+    const auto& rowSpans = grid.rowSpans;
+    const bool heightCells = grid.heightCells;
     const TRowFormat& format = place.row->format;
     const std::int32_t height = std::abs(format.height);
     Emit(height ? "<tr style=\"height:" + CssPoints(height) + "\">\r\n" : std::string("<tr>\r\n"));
-    const std::int32_t leftIndex = std::max(GridIndex(edges, format.leftEdge), 0);
+    const std::int32_t leftIndex = std::max(grid.GridIndex(format.leftEdge), 0);
     if (leftIndex > 0)
       Emit("<td colspan=\"" + Int(leftIndex) + "\" style=\"" +
            CellWidth(format.leftEdge - edges.front(), tableWidth, relative) +
@@ -1187,7 +1122,7 @@ class THtmlWriter {
       std::int32_t cellLast = p;
       while (cellLast < place.rowEnd - 1 && doc_.Par(cellLast).LastChar() != kTextCellEnd)
         ++cellLast;
-      const std::int32_t rightIndex = std::max(GridIndex(edges, cell.rightEdge), previousIndex + 1);
+      const std::int32_t rightIndex = std::max(grid.GridIndex(cell.rightEdge), previousIndex + 1);
       if (cell.Covered()) {
         p = cellLast + 1;
         previousIndex = rightIndex;
@@ -1379,7 +1314,7 @@ class THtmlWriter {
   std::string bodyStyle_;
   std::map<const TField*, int> noteNumber_;
   std::vector<std::pair<const TAutoList*, bool>> openLists_;  // per level: list, ordered
-  std::map<const TField*, std::int64_t> fieldIds_;
+  TFieldNumbers fieldIds_{doc_};
   using TGlyphKey = std::pair<std::array<std::int32_t, kCharSlotCount>, char16_t>;
   std::map<TGlyphKey, std::string> glyphs_;  // the source of each rendered glyph, empty: none
   int story_ = kStoryMain;

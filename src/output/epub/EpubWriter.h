@@ -1,0 +1,55 @@
+// Writing a document as an EPUB 2 book: the main text cut into XHTML
+// content files, the notes in files of their own, one style sheet, the
+// package document with the book's metadata, the navigation file and the
+// pictures, packed with "mimetype" first and stored.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "formats/FormatResult.h"
+
+namespace qm {
+
+class TDoc;
+
+// The texts that describe the book, as the user typed them.
+struct TEbookMetadata {
+  std::u16string title, author, subject, description, publisher, identifier, coverage, rights,
+      price, date;
+  // Extra elements for the package's metadata, written as they are (check
+  // them with CustomDataFaultLine first).
+  std::string customData;
+};
+
+struct TEbookOptions {
+  // Cuts content files so that each stays under 250,000 bytes.
+  bool limitSize = false;
+  // The fonts' names go into the style sheet.
+  bool saveFonts = true;
+};
+
+// One writing pass, in memory: the members of the book in the order they
+// are packed, and what the size passes look at.
+struct TEpubBook {
+  std::vector<std::pair<std::string, std::string>> files;  // "Ops/001.html", bytes
+  int forcedBoundaries = 0;
+  std::int64_t largest = 0;  // the largest content file, bytes
+  std::int64_t total = 0;    // all content files
+  const std::string* Find(std::string_view name) const;
+};
+
+// One pass with the given limit in character positions per content file.
+// The metadata's identifier is used as given ("XQV-" and a new GUID when
+// empty).
+TEpubBook WriteEpub(TDoc& document, const TEbookMetadata& metadata, const TEbookOptions& options,
+                    std::int32_t limit);
+
+// Writes the book to the file (UTF-8 path), with as many passes as the size
+// limit needs; the file is replaced only once it is complete.
+TFormatResult RunEbookExport(TDoc& document, const std::string& path, TEbookMetadata metadata,
+                             const TEbookOptions& options);
+
+}  // namespace qm
