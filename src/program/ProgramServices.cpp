@@ -204,6 +204,8 @@ void InstallProgramServices(TProgramServices services) {
   if (!services.formats.makeDecipher && !services.formats.makeCipher)
     InstallDocumentEncryption(services.formats);
   if (!services.formats.makeBookmarkName) services.formats.makeBookmarkName = MakeBookmarkName;
+  if (!services.formats.isInTemplatesFolder)
+    services.formats.isInTemplatesFolder = IsInTemplatesFolder;
   SetFormatServices(std::move(services.formats));
   SetDocumentServices(std::move(services.documents));
   SetShellServices(std::move(services.shell));
@@ -270,6 +272,10 @@ void InstallProgramServices(TProgramServices services) {
   InstallLanguageTools(services);
   // Last: the windows fill what the engine's wiring left.
   InstallScreen(services.screen);
+}
+
+const TFileListServices& InstalledFileListServices() {
+  return ProgramState().Part<TFileListServices>();
 }
 
 void ApplyLoadedSettings() {
