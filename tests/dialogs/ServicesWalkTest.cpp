@@ -30,6 +30,8 @@
 #include "program/SaveCommands.h"
 #include "support/FreshProgramState.h"
 #include "support/ScriptedUserInterface.h"
+#include "ui/commands/FormatPalette.h"
+#include "ui/commands/ObjectCommands.h"
 #include "ui/windows/BookmarkPanel.h"
 #include "ui/windows/ClipLibPanel.h"
 #include "ui/windows/ClipNamePopup.h"
@@ -202,6 +204,7 @@ TEST(ServicesWalkTest, TheStartedProgramLeavesNoHookAFeatureReadsEmpty) {
     services.userInterface = std::make_unique<testing::TScriptedUserInterface>();
     AddScreenServices(services);
     InstallProgramServices(std::move(services));
+    SetFormatPalette(std::make_unique<TFormatPalette>());
     InstallFormatPalettePanel();
     InstallClipLibPanel();
     InstallClipNamePopup();

@@ -523,8 +523,12 @@ TEST_F(DocumentWindowTest, UpAndDownInTwoColumnsGoByWhatLiesAboveAndBelow) {
     while (body && body->Column < 0) body = body->Parent;
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(body->Column, column);
-    EXPECT_EQ(box.Lines.back()->paragraph->Index(), doc.Caret.paragraph)
-        << "the column's last line";
+    // The section break rides on the last row as a carry-over line, which
+    // the arrows pass by.
+    auto last = box.Lines.rbegin();
+    while (last != box.Lines.rend() && ((*last)->flags & kLineBeside)) ++last;
+    ASSERT_NE(last, box.Lines.rend());
+    EXPECT_EQ((*last)->paragraph->Index(), doc.Caret.paragraph) << "the column's last line";
   };
 
   // The text under the section: Up goes into the column above the goal.
