@@ -13,7 +13,7 @@
 
 #include "core/FileList.h"
 #include "core/ShellHelpers.h"
-#include "dialogs/DialogsInstall.h"
+#include "dialogs/WindowedParts.h"
 #include "document/DocumentServices.h"
 #include "document/Operations.h"
 #include "editing/CommandDispatcher.h"
@@ -30,12 +30,6 @@
 #include "program/SaveCommands.h"
 #include "support/FreshProgramState.h"
 #include "support/ScriptedUserInterface.h"
-#include "ui/commands/FormatPalette.h"
-#include "ui/commands/ObjectCommands.h"
-#include "ui/windows/BookmarkPanel.h"
-#include "ui/windows/ClipLibPanel.h"
-#include "ui/windows/ClipNamePopup.h"
-#include "ui/windows/FormatPalettePanel.h"
 #include "ui/windows/ScreenServices.h"
 
 namespace qm {
@@ -253,12 +247,7 @@ TEST(ServicesWalkTest, TheStartedProgramLeavesNoHookAFeatureReadsEmpty) {
     services.userInterface = std::make_unique<testing::TScriptedUserInterface>();
     AddScreenServices(services);
     InstallProgramServices(std::move(services));
-    SetFormatPalette(std::make_unique<TFormatPalette>());
-    InstallFormatPalettePanel();
-    InstallClipLibPanel();
-    InstallClipNamePopup();
-    InstallDialogs();
-    InstallBookmarkPanel();
+    InstallWindowedParts();
   }
   std::vector<std::string> unset;
   std::vector<std::string> optionalButSet;
