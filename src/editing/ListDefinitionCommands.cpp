@@ -2,6 +2,7 @@
 #include "editing/ListDefinitionCommands.h"
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "core/Formats.h"
 #include "core/Styles.h"
 #include "document/Paragraph.h"
+#include "document/Shapes.h"
 #include "document/Undo.h"
 #include "editing/CommandDispatcher.h"
 #include "editing/FormattingWorkers.h"
@@ -259,26 +261,59 @@ void ApplyNewListFrom(TDoc& document, const TAutoList& list) {
   document.SavePostSelection();
 }
 
+// The inline copy of a picture bullet, at the size the label showed it.
+TInsDelContent BulletPictureContent(const TShape& bullet, std::int32_t scale) {
+  auto picture = std::make_unique<TShape>();
+  picture->props = bullet.props;
+  picture->graphic = bullet.graphic.Clone();
+  picture->props.wrapType = kWrapInline;
+  picture->props.scaleX = picture->props.scaleY = scale;
+  TInsDelContent content;
+  content.AddTag(kTagShape, picture->Ref());
+  content.Hold(std::move(picture));
+  return content;
+}
+
 void ListNumbersToText(TDoc& document, TAutoList& list) {
   const std::vector<std::int32_t> pars = ParIndices(ListParagraphs(document, list, kListScopeAll));
   if (pars.empty()) return;
   if (document.listsNeedRenumbering && document.renumberLists) document.renumberLists(document);
   // The labels are read before any is inserted: inserting renumbers nothing
-  // until the list is gone.
-  std::vector<std::u16string> labels;
+  // until the list is gone. A picture bullet stands in the label's text as
+  // one picture position; it becomes a copy of the picture.
+  struct TLabel {
+    std::u16string text;
+    const TShape* picture = nullptr;
+    std::int32_t pictureScale = 100;
+  };
+  std::vector<TLabel> labels;
   for (const std::int32_t p : pars) {
     TPar& paragraph = document.Par(p);
-    labels.emplace_back(paragraph.listLabel ? std::u16string(paragraph.listLabel->GetText().View())
-                                            : std::u16string());
+    TLabel& label = labels.emplace_back();
+    if (!paragraph.listLabel) continue;
+    label.text = std::u16string(paragraph.listLabel->GetText().View());
+    const std::size_t at = label.text.find(kTextPicture);
+    if (at == std::u16string::npos) continue;
+    label.text.erase(at, 1);
+    label.picture = list.Level(LevelOf(paragraph, list)).pictureBullet;
+    label.pictureScale = paragraph.listLabel->pictureScale;
   }
   TDocPos caret = document.Caret;
   for (std::size_t i = pars.size(); i-- > 0;) {
-    const std::u16string& label = labels[i];
-    if (label.empty()) continue;
+    const TLabel& label = labels[i];
     const std::int32_t p = pars[i];
-    const TInsertionFormats formats = PrepareInsertionFormats(document, MakePos(p, 0));
-    InsertText(document, label, MakePos(p, 0), kInsertNotEditPosition, &formats.insertion);
-    if (caret.paragraph == p) caret.offset += static_cast<std::int32_t>(label.size());
+    std::int32_t inserted = 0;
+    if (!label.text.empty()) {
+      const TInsertionFormats formats = PrepareInsertionFormats(document, MakePos(p, 0));
+      InsertText(document, label.text, MakePos(p, 0), kInsertNotEditPosition, &formats.insertion);
+      inserted += static_cast<std::int32_t>(label.text.size());
+    }
+    if (label.picture) {
+      InsertContent(document, BulletPictureContent(*label.picture, label.pictureScale),
+                    MakePos(p, 0), kInsertNotEditPosition);
+      ++inserted;
+    }
+    if (caret.paragraph == p) caret.offset += inserted;
   }
   document.PushFlag(kFlagListNumbersToText);
   RemoveListEverywhere(document, list);

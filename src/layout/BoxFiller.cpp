@@ -36,8 +36,6 @@ namespace {
 // Line flags that box filling sets and reads beside the ones the paragraph
 // layout names.
 constexpr std::uint32_t kLineFittedPicture = 0x4;
-constexpr std::uint32_t kLineHasBeside = 0x1000;
-constexpr std::uint32_t kLineBeside = 0x2000;
 constexpr std::uint32_t kLineWidthsValid = 0x8000;
 
 constexpr std::int32_t kNoteSeparatorRoom = 270;

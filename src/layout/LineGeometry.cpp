@@ -281,8 +281,7 @@ std::int32_t SpaceAbove(const TLine& line) {
     par = par->labelOwner;
   }
   if (par->lines.empty()) return 0;
-  constexpr std::uint32_t kBeside = 0x2000;
-  if (!(line.flags & kBeside)) {
+  if (!(line.flags & kLineBeside)) {
     bool carries = line.index == 0 || (line.flags & kLineFirstBand);
     if (line.index == 1) {
       const TLine& zero = *par->lines.front();

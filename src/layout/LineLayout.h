@@ -32,6 +32,13 @@ enum TLineLayoutFlag : std::uint32_t {
   kLineFirstBand = kLineFirstRowSegment,
   kLineLastBand = kLineLastRowSegment,
   kLineTopSet = kLinePlacedByObstacleMode,
+  // Box filling placed the next line beside this one, or this line beside
+  // the one before: a paragraph holding only a section break in page layout
+  // view shares the row of the line above. Such a carry-over line belongs
+  // to the paragraph before its own for Home and is never a stop of Up and
+  // Down.
+  kLineHasBeside = 0x1000,
+  kLineBeside = 0x2000,
   kLineBreakBeforeEnd = 0x4000,  // a page break before the paragraph's last character
   kLineWidthsValid = 0x8000,     // the paragraph's widths cache holds this line's widths
   kLineDropCapLine = kLineDropCap,

@@ -837,7 +837,7 @@ void RelayoutPar(TDoc& document, std::int32_t paragraph) {
   const bool nothingInPlaceYet = IsRangeEmpty(actions.RepaintRange);
   document.MarkRelayoutFrom(paragraph);
 
-  constexpr std::uint32_t kBesideFlags = 0x1000 | 0x2000;
+  constexpr std::uint32_t kBesideFlags = kLineHasBeside | kLineBeside;
   bool inPlace =
       nothingInPlaceYet && !(par.flags & (kParTouchesObstacles | kParHasPageOrColumnBreak));
   const std::int32_t width = par.lines.front()->width;

@@ -9,6 +9,7 @@
 #include "document/Paragraph.h"
 #include "layout/Boxes.h"
 #include "layout/LineGeometry.h"
+#include "layout/LineLayout.h"
 #include "layout/Pagination.h"
 
 namespace qm {
@@ -152,13 +153,18 @@ struct TSearch {
   }
 };
 
+// Drop caps and carry-over lines are never where Up and Down stop.
+bool PassedBy(const TLine& line) {
+  return (line.flags & kLineDropCap) != 0 || (line.flags & kLineBeside) != 0;
+}
+
 // The line of the box whose top is nearest to the reference.
 TLine* NearestLine(const TBox& box, std::int32_t reference, bool down) {
   const std::int32_t contentTop = box.ClientToAncestorTwips({0, box.Margins.top}, box.Page).y;
   TLine* best = nullptr;
   std::int64_t bestDistance = 0;
   const auto consider = [&](TLine* line) {
-    if (line->flags & kLineDropCap) return;
+    if (PassedBy(*line)) return;
     const std::int64_t distance =
         std::llabs(static_cast<std::int64_t>(contentTop) + line->top - reference);
     if (!best || distance < bestDistance) {
@@ -174,7 +180,8 @@ TLine* NearestLine(const TBox& box, std::int32_t reference, bool down) {
   return best;
 }
 
-// The line before (after) the line's band in its own box, skipping drop caps.
+// The line before (after) the line's band in its own box, skipping the lines
+// passed by.
 TLine* NextInBox(TLine& line, bool down) {
   const TBox* box = BoxOfLine(line);
   if (!box) return nullptr;
@@ -184,12 +191,12 @@ TLine* NextInBox(TLine& line, bool down) {
   if (at == lines.end()) return nullptr;
   if (down) {
     for (auto it = at + 1; it != lines.end(); ++it) {
-      if (!((*it)->flags & kLineDropCap)) return *it;
+      if (!PassedBy(**it)) return *it;
     }
   } else {
     for (auto it = at; it != lines.begin();) {
       --it;
-      if (!((*it)->flags & kLineDropCap)) return *it;
+      if (!PassedBy(**it)) return *it;
     }
   }
   return nullptr;

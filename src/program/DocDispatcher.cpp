@@ -21,6 +21,7 @@
 #include "document/PostActions.h"
 #include "editing/HeaderFooterEditing.h"
 #include "formats/Dispatch.h"
+#include "formats/FormatServices.h"
 #include "formats/Open.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/SelectionState.h"
@@ -119,6 +120,12 @@ bool TDocDispatcher::OpenDocument(const std::u16string& fileName, std::int32_t f
                                   std::uint32_t flags) {
   TDoc* const activeBefore = active_;
   const std::u16string path = fileName.empty() ? fileName : ShellCanonicalPath(fileName);
+  // Opening a template means writing a new document on it; the template
+  // itself is edited only on purpose, or when the last run had it open.
+  const bool asTemplate = !(flags & (kOpenDocTemplateItself | kOpenDocRestoring)) &&
+                          !(state & kDispatchReloading) &&
+                          FormatServices().IsInTemplatesFolder(path);
+  if (asTemplate) return NewDocument(RelativeToTemplatesFolder(path), kDetectFormat, true);
   if (TDoc* open = FindOpenDoc(path, true)) {
     BringToFront(*open);
     active_ = open;

@@ -24,6 +24,7 @@ class TDoc;
 enum TOpenDocFlag : std::uint32_t {
   kOpenDocRestoring = 2,  // a safe copy being restored: beyond the limit
   kOpenDocNoRecent = 4,   // not entered in the recent-file lists
+  kOpenDocTemplateItself = 8,  // a template opened for editing, not as a new document
 };
 
 // Bits of the dispatcher's state word that other parts read.
@@ -100,7 +101,9 @@ class TDocDispatcher {
   // A document file or a picture; false when nothing new opened.
   bool OpenFile(const std::u16string& path);
   // One document file (format 7: detect); false when it did not open or was
-  // open already (its window is then brought to the front).
+  // open already (its window is then brought to the front). A file of the
+  // templates folder starts a new document on it instead, unless opened
+  // with kOpenDocTemplateItself or reopened from the last run.
   bool OpenDocument(const std::u16string& path, std::int32_t format, std::uint32_t flags);
   // A new document from the template of the format, or from the template
   // given (fromTemplate). Fails silently.

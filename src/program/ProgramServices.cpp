@@ -247,6 +247,8 @@ void InstallProgramServices(TProgramServices services) {
       return InsertPictureFile(document, file, kPictureDetect, kPictureNoMessage);
     };
   }
+  if (!services.formats.isInTemplatesFolder)
+    services.formats.isInTemplatesFolder = IsInTemplatesFolder;
   SetFormatServices(std::move(services.formats));
   SetDocumentServices(std::move(services.documents));
   SetShellServices(std::move(services.shell));
@@ -313,6 +315,10 @@ void InstallProgramServices(TProgramServices services) {
   InstallLanguageTools(services);
   // Last: the windows fill what the engine's wiring left.
   InstallScreen(services.screen);
+}
+
+const TFileListServices& InstalledFileListServices() {
+  return ProgramState().Part<TFileListServices>();
 }
 
 void ApplyLoadedSettings() {

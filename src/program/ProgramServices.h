@@ -141,6 +141,9 @@ std::vector<std::string_view> MissingRequiredServices(const TProgramServices& se
 // EInternalError naming the service before anything is installed.
 void InstallProgramServices(TProgramServices services);
 
+// The file lists' hooks as installed (the file lists keep them to themselves).
+const TFileListServices& InstalledFileListServices();
+
 // The second phase of the start, once the settings are loaded: hands their
 // options to the engine parts that keep their own copy (the clipboard
 // manager, the hyperlink format) and to the installed window wiring.

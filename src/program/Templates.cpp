@@ -72,10 +72,19 @@ void EnsureBuiltInTemplates(const std::u16string& folder) {
   }
 }
 
-bool IsBuiltInTemplatePath(std::u16string_view path) {
+bool IsInTemplatesFolder(std::u16string_view path) {
   const std::u16string folder = GetTemplatesFolder();
-  if (folder.empty() || !path.starts_with(folder)) return false;
-  const std::u16string_view name = path.substr(folder.size());
+  return !folder.empty() && path.size() > folder.size() && path.starts_with(folder);
+}
+
+std::u16string RelativeToTemplatesFolder(std::u16string_view path) {
+  if (!IsInTemplatesFolder(path)) return std::u16string(path);
+  return std::u16string(path.substr(GetTemplatesFolder().size()));
+}
+
+bool IsBuiltInTemplatePath(std::u16string_view path) {
+  if (!IsInTemplatesFolder(path)) return false;
+  const std::u16string name = RelativeToTemplatesFolder(path);
   return SameNoCase(name, kNormalName) || SameNoCase(name, kPlainName);
 }
 

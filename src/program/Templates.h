@@ -22,6 +22,12 @@ std::u16string GetTemplatesFolder();
 // Writes "Normal.rtf", "Plain.rtf" and "Daderu Vavi.rtf" into the folder
 // where no file of that name exists (the folder is created).
 void EnsureBuiltInTemplates(const std::u16string& folder);
+// The path lies in the templates folder or one of its subfolders (names
+// compared exactly, as the file system does).
+bool IsInTemplatesFolder(std::u16string_view path);
+// The path relative to the templates folder; the path itself when it lies
+// elsewhere.
+std::u16string RelativeToTemplatesFolder(std::u16string_view path);
 // The path is the templates folder's "Normal.rtf" or "Plain.rtf".
 bool IsBuiltInTemplatePath(std::u16string_view path);
 // Loads the built-in template whose file name matches the path (ignoring

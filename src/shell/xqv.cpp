@@ -43,6 +43,7 @@
 #include "core/text/Unicode.h"
 #include "dialogs/DialogsInstall.h"
 #include "dialogs/FindPanel.h"
+#include "dialogs/WindowedParts.h"
 #include "dialogs/WritingTargetDialog.h"
 #include "document/DocWindow.h"
 #include "document/DocumentServices.h"
@@ -193,13 +194,7 @@ void InstallServices() {
   // The Spelling dialog is the windowed user interface's.
   ToolWindows().spelling = RunSpellingCheck;
   ToolWindows().hotKeys = [] { ShowHotKeysDialog(MainWindow()); };
-  // The palette reads its settings on first use; its panel comes with the window.
-  SetFormatPalette(std::make_unique<TFormatPalette>());
-  InstallFormatPalettePanel();
-  InstallClipLibPanel();
-  InstallClipNamePopup();
-  InstallDialogs();
-  InstallBookmarkPanel();
+  InstallWindowedParts();
 }
 
 void LoadInterfaceLanguage() {

@@ -5,11 +5,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/AttrAccess.h"
 #include "core/Styles.h"
 #include "document/AutoLists.h"
+#include "document/ContentStream.h"
 #include "document/Paragraph.h"
+#include "document/Shapes.h"
 #include "editing/EditingTestSupport.h"
 #include "editing/StyleListFormat.h"
 #include "support/ScriptedUserInterface.h"
@@ -81,6 +84,48 @@ TEST_F(ListDefinitionCommands, NumbersBecomeTextAndTheIndentsStay) {
   ASSERT_EQ(doc.UndoList.size(), 1u);
   doc.Undo();
   EXPECT_EQ(Dump(), before);
+}
+
+// A picture bullet becomes the picture itself at the start of each item, a
+// copy of the paragraph's own at the size the label showed; undo takes the
+// copies out again.
+TEST_F(ListDefinitionCommands, PictureBulletsBecomeInlinePictures) {
+  P(u"one");
+  P(u"two");
+  Join(0, 0);
+  Join(1, 0);
+  auto bullet = std::make_unique<TShape>();
+  bullet->props.naturalWidth = bullet->props.naturalHeight = 2880;
+  list->Level(0).pictureBullet = bullet.get();
+  doc.Shapes.push_back(std::move(bullet));
+  doc.listsNeedRenumbering = true;
+  const std::string before = Dump();
+  PerformCommand(doc, dcListNumbersToText, list);
+
+  std::vector<const TShape*> copies;
+  for (std::int32_t p = 0; p < 2; ++p) {
+    EXPECT_EQ(ListOf(p), 0) << p;
+    EXPECT_EQ(PlainText(doc, p).substr(1), p == 0 ? "\tone" : "\ttwo");
+    TContentWalker walker(doc.Par(p).content);
+    TStreamItem item;
+    while (walker.Next(item) && !item.IsCharacter()) {
+    }
+    ASSERT_TRUE(item.isTag && item.code == kTagShape) << "paragraph " << p << " starts with it";
+    const TShape* copy = ObjectFromRef<TShape>(item.value);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, list->Level(0).pictureBullet);
+    EXPECT_EQ(copy->props.naturalWidth, 2880);
+    EXPECT_EQ(copy->props.wrapType, kWrapInline);
+    EXPECT_LT(copy->props.scaleX, 100) << "the size the label showed, not the file's";
+    EXPECT_EQ(copy->props.scaleY, copy->props.scaleX);
+    copies.push_back(copy);
+  }
+  EXPECT_NE(copies[0], copies[1]);
+  EXPECT_EQ(doc.Shapes.size(), 3u);
+  ASSERT_EQ(doc.UndoList.size(), 1u);
+  doc.Undo();
+  EXPECT_EQ(Dump(), before);
+  EXPECT_EQ(doc.Shapes.size(), 1u);
 }
 
 // Removing a list everywhere reaches the headers and the styles that link

@@ -11,6 +11,7 @@
 #include "document/Document.h"
 #include "formats/Dispatch.h"
 #include "formats/FormatResult.h"
+#include "formats/OpeningContext.h"
 #include "program/DocFiles.h"
 #include "program/SendFiles.h"
 #include "support/ExternalTools.h"
@@ -234,6 +235,34 @@ TEST_F(SaveCommandsTest, ATemplateIsSavedOnlyUnderTheTemplatesFolder) {
   EXPECT_FALSE(fs::exists(Utf16ToUtf8(outside)));
   EXPECT_NE(ReadFileBytes(Utf16ToUtf8(inside)).find("Dear reader."), std::string::npos);
   EXPECT_EQ(document.FileName, Rtf("letter.rtf", "Dear reader.")) << "the document keeps its name";
+}
+
+// A file of the templates folder opened as any document starts an untitled
+// document on it, so that a save asks for a name instead of overwriting the
+// template; "Document templates" opens the file itself for editing.
+TEST_F(SaveCommandsTest, OpeningATemplateStartsAnUntitledDocumentOnIt) {
+  const fs::path folder = folder_ / "templates" / "letters";
+  fs::create_directories(folder);
+  const std::string bytes = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Dear reader,\\par}";
+  testing::WriteFileBytes(folder / "Formal.rtf", bytes);
+  const std::u16string path = Utf8ToUtf16((folder / "Formal.rtf").string());
+
+  TDoc& document = Open(path);
+  EXPECT_TRUE(document.Flag(kFlagNeverSaved));
+  EXPECT_NE(document.FileName, path);
+  EXPECT_EQ(FirstLine(document), "Dear reader,");
+  EXPECT_TRUE(document.FileName.ends_with(u".rtf")) << Utf16ToUtf8(document.FileName);
+  EXPECT_EQ(SaveDocument(document), kSaveCancelled);
+  ASSERT_EQ(proposed_.size(), 1u) << "the save asked for a name";
+  EXPECT_NE(proposed_[0], path);
+  EXPECT_EQ(ReadFileBytes((folder / "Formal.rtf").string()), bytes);
+
+  TDocDispatcher& dispatcher = DocDispatcher();
+  ASSERT_TRUE(dispatcher.OpenDocument(path, kDetectFormat, kOpenDocTemplateItself));
+  TDoc& edited = *dispatcher.ActiveDocument();
+  EXPECT_EQ(edited.FileName, path);
+  EXPECT_FALSE(edited.Flag(kFlagNeverSaved));
+  EXPECT_TRUE(edited.IsTemplateDocument());
 }
 
 // The peers tests compare with LibreOffice and run apart.

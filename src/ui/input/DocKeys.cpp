@@ -31,6 +31,7 @@
 #include "layout/CaretMovement.h"
 #include "layout/DocumentPainting.h"
 #include "layout/LineGeometry.h"
+#include "layout/LineLayout.h"
 #include "layout/Pagination.h"
 #include "layout/PagingMoves.h"
 #include "layout/SelectionQueries.h"
@@ -653,6 +654,15 @@ void TDocKeyboard::HomeOrEnd(int key, bool ctrl, bool extending) {
   const TLine& line = LineOf(doc_, *at);
   TDocPos target = MakePos(at->paragraph, end ? LastAllowed(doc_, *at, false) : line.firstChar);
   target.lineHint = at->line;
+  // A carry-over line shares the row of the previous paragraph's last line:
+  // Home goes to where that row starts.
+  if (!end && (line.flags & kLineBeside) && at->paragraph > 0) {
+    const TPar& previous = doc_.Par(at->paragraph - 1);
+    if (!previous.lines.empty()) {
+      target = MakePos(at->paragraph - 1, previous.lines.back()->firstChar);
+      target.lineHint = previous.LineCount() - 1;
+    }
+  }
   MoveTo(target, key);
 }
 

@@ -589,7 +589,8 @@ void ExecuteFileCommand(std::int32_t command) {
     case kCmdEditTemplate: {
       std::u16string name;
       if (ChooseTemplate(name))
-        dispatcher.OpenDocument(GetTemplatesFolder() + name, kDetectFormat, kOpenDocNoRecent);
+        dispatcher.OpenDocument(GetTemplatesFolder() + name, kDetectFormat,
+                                kOpenDocNoRecent | kOpenDocTemplateItself);
       break;
     }
     case kCmdRecentDropMissing:

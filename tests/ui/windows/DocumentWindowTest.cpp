@@ -40,6 +40,7 @@
 #include "layout/Boxes.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/CaretMovement.h"
+#include "layout/LineLayout.h"
 #include "layout/Pagination.h"
 #include "layout/SelectionQueries.h"
 #include "layout/SelectionState.h"
@@ -522,8 +523,12 @@ TEST_F(DocumentWindowTest, UpAndDownInTwoColumnsGoByWhatLiesAboveAndBelow) {
     while (body && body->Column < 0) body = body->Parent;
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(body->Column, column);
-    EXPECT_EQ(box.Lines.back()->paragraph->Index(), doc.Caret.paragraph)
-        << "the column's last line";
+    // The section break rides on the last row as a carry-over line, which
+    // the arrows pass by.
+    auto last = box.Lines.rbegin();
+    while (last != box.Lines.rend() && ((*last)->flags & kLineBeside)) ++last;
+    ASSERT_NE(last, box.Lines.rend());
+    EXPECT_EQ((*last)->paragraph->Index(), doc.Caret.paragraph) << "the column's last line";
   };
 
   // The text under the section: Up goes into the column above the goal.
@@ -539,6 +544,47 @@ TEST_F(DocumentWindowTest, UpAndDownInTwoColumnsGoByWhatLiesAboveAndBelow) {
   Caret(leftEnd, 1);
   Key(Qt::Key_Down);
   EXPECT_EQ(doc.Caret.paragraph, after);
+}
+
+// In page layout a paragraph holding only a section break rides on the row
+// of the line above it: Home there goes to that row's start, and Up and
+// Down pass it by.
+TEST_F(DocumentWindowTest, ACarryOverLineIsTheRowAboveForHomeAndArrowsPassIt) {
+  TDoc& doc = OpenBuilt([](TDoc& built) {
+    built.ViewMode = 0;
+    TSection& section = *built.Sections.front();
+    auto first = std::make_unique<TSection>(&built);
+    first->SetDefaults();
+    first->pageSetup = section.pageSetup;
+    first->format.breakType = kBreakContinuous;
+    TSection& ended = *first;
+    built.Sections.insert(built.Sections.begin(), std::move(first));
+    TPar& above = built.Par(0);
+    above.AppendTag(kCharSize, 24);
+    above.AppendText(u"above the break");
+    above.AppendTag(kTagSpecialChar, kSpecialParMark);
+    built.AppendPar().AppendTag(kTagSectionBreak, ended.Ref());
+    TPar& below = built.AppendPar();
+    below.AppendTag(kCharSize, 24);
+    below.AppendText(u"below the break");
+    below.AppendTag(kTagSpecialChar, kSpecialParMark);
+    built.SetFlag(kFlagSectionBoundsDirty, true);
+  });
+  CompletePagination(doc);
+  ASSERT_EQ(doc.ParCount(), 3);
+  ASSERT_EQ(doc.Par(1).LineCount(), 1);
+  ASSERT_TRUE(doc.Par(1).lines[0]->flags & kLineBeside) << "the layout made a carry-over line";
+
+  Caret(1, 0);
+  Key(Qt::Key_Home);
+  EXPECT_EQ(doc.Caret.paragraph, 0);
+  EXPECT_EQ(doc.Caret.offset, 0);
+  Caret(2, 3);
+  Key(Qt::Key_Up);
+  EXPECT_EQ(doc.Caret.paragraph, 0) << "Up passes the carry-over line";
+  Key(Qt::Key_Down);
+  EXPECT_EQ(doc.Caret.paragraph, 2) << "so does Down";
+  EXPECT_EQ(doc.Caret.offset, 3);
 }
 
 TEST_F(DocumentWindowTest, UpAndDownWalkEveryLineOfAParagraphAcrossPages) {
