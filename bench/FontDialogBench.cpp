@@ -19,6 +19,7 @@
 #include "formats/Open.h"
 #include "layout/SelectionFormats.h"
 #include "platform/gui/QtCanvas.h"
+#include "platform/gui/WidgetApplication.h"
 #include "support/ScriptedCommandContext.h"
 #include "ui/commands/CommandContext.h"
 
@@ -35,7 +36,7 @@ void BM_FontDialogOpenWholeDocumentAgainstOneWord(benchmark::State& state) {
     state.SkipWithError("long.rtf not found: set QUILMERE_SHARED_DIR");
     return;
   }
-  platform::EnsureGuiApplication();
+  platform::EnsureWidgetApplication();
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
     state.SkipWithError("no widget application");
     return;

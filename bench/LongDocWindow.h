@@ -26,6 +26,7 @@
 #include "layout/CaretAndScroll.h"
 #include "layout/Pagination.h"
 #include "platform/gui/QtCanvas.h"
+#include "platform/gui/WidgetApplication.h"
 #include "ui/windows/DocumentWindow.h"
 
 namespace qm::bench {
@@ -64,7 +65,7 @@ class TLongDocWindow {
     if (!std::filesystem::exists(LongRtfPath())) {
       return "long.rtf not found: set QUILMERE_SHARED_DIR";
     }
-    platform::EnsureGuiApplication();
+    platform::EnsureWidgetApplication();
     FontManager();
     InstallEditingWorkers();
     document_ = std::make_unique<TDoc>(true);

@@ -21,6 +21,7 @@
 #include "document/Document.h"
 #include "formats/Open.h"
 #include "platform/gui/QtCanvas.h"
+#include "platform/gui/WidgetApplication.h"
 #include "support/ScriptedCommandContext.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/windows/CommandMenus.h"
@@ -52,7 +53,7 @@ QMenu* FormatMenuOf(const QMenuBar& bar) {
 }
 
 void BM_OpenFormatMenuAllSelected(benchmark::State& state) {
-  platform::EnsureGuiApplication();
+  platform::EnsureWidgetApplication();
   std::unique_ptr<TDoc> document = OpenLongDocumentAllSelected();
   if (!document) {
     state.SkipWithError("long.rtf not found: set QUILMERE_SHARED_DIR");

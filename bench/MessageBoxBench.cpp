@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "platform/gui/QtCanvas.h"
+#include "platform/gui/WidgetApplication.h"
 #include "ui/dialogs/MessageBoxes.h"
 
 namespace qm {
@@ -45,7 +46,7 @@ class TFirstPaint final : public QObject {
 };
 
 void MeasureToFirstPaint(benchmark::State& state, const std::function<void()>& show) {
-  platform::EnsureGuiApplication();
+  platform::EnsureWidgetApplication();
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
     state.SkipWithError("no widget application");
     return;

@@ -17,6 +17,7 @@
 #include "layout/Pagination.h"
 #include "layout/ViewGeometry.h"
 #include "platform/gui/QtCanvas.h"
+#include "platform/gui/WidgetApplication.h"
 
 namespace qm {
 namespace {
@@ -28,7 +29,7 @@ void BM_PaintPagesOfLongRtf(benchmark::State& state) {
     state.SkipWithError("long.rtf not found: set QUILMERE_SHARED_DIR");
     return;
   }
-  platform::EnsureGuiApplication();
+  platform::EnsureWidgetApplication();
   FontManager();
   TDoc document(false);
   TDocOpeningOptions options;

@@ -15,6 +15,7 @@
 #include "layout/Pagination.h"
 #include "layout/SelectionState.h"
 #include "platform/gui/QtCanvas.h"
+#include "platform/gui/WidgetApplication.h"
 #include "support/TableDocument.h"
 
 namespace qm {
@@ -26,7 +27,7 @@ double TablePropsMsSince(std::chrono::steady_clock::time_point start) {
 }
 
 void BM_TablePropertiesOpenOnThousandRows(benchmark::State& state) {
-  platform::EnsureGuiApplication();
+  platform::EnsureWidgetApplication();
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
     state.SkipWithError("no widget application");
     return;

@@ -13,6 +13,7 @@
 
 #include "core/text/Unicode.h"
 #include "platform/gui/QtCanvas.h"
+#include "platform/gui/WidgetApplication.h"
 #include "ui/controls/ThemedTree.h"
 
 namespace qm {
@@ -33,7 +34,7 @@ void FillBenchTree(TTreeNode& root) {
 }
 
 void BM_TreeOf2000_TreeView(benchmark::State& state) {
-  platform::EnsureGuiApplication();
+  platform::EnsureWidgetApplication();
   TTreeView tree;
   tree.resize(240, 10);
   tree.MaxHeight = 600;
@@ -51,7 +52,7 @@ void BM_TreeOf2000_TreeView(benchmark::State& state) {
 BENCHMARK(BM_TreeOf2000_TreeView)->Unit(benchmark::kMillisecond);
 
 void BM_TreeOf2000_QTreeWidget(benchmark::State& state) {
-  platform::EnsureGuiApplication();
+  platform::EnsureWidgetApplication();
   QTreeWidget tree;
   tree.setHeaderHidden(true);
   tree.resize(240, 600);

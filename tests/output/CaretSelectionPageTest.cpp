@@ -22,6 +22,7 @@
 #include "layout/SelectionState.h"
 #include "layout/ViewGeometry.h"
 #include "platform/gui/QtCanvas.h"
+#include "platform/gui/WidgetApplication.h"
 #include "support/ExternalTools.h"
 #include "support/HeadlessDocWindow.h"
 
@@ -33,7 +34,7 @@ namespace fs = std::filesystem;
 TEST(CaretSelectionPage, TwoFragmentsAreHighlightedAndTheCaretStandsAtTheSecondsEnd) {
   if (!fs::exists(testing::LongRtfPath()))
     GTEST_SKIP() << "no " << testing::LongRtfPath() << " (QUILMERE_SHARED_DIR)";
-  platform::EnsureGuiApplication();
+  platform::EnsureWidgetApplication();
   platform::InstallQtBitmapFactory();
   FontManager();
   InstallLineBreaker();

@@ -1,6 +1,5 @@
 #include "platform/gui/QtCanvas.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QByteArray>
 #include <QGlyphRun>
@@ -23,6 +22,7 @@
 
 #include "core/pictures/Bitmap.h"
 #include "core/FontManager.h"
+#include "platform/gui/GuiApplication.h"
 
 namespace qm::platform {
 namespace {
@@ -442,7 +442,7 @@ void InstallQtSystemColors() {
   });
 }
 
-void EnsureGuiApplication() {
+void EnsureGuiApplication(TGuiApplicationMaker make) {
   if (QGuiApplication::instance()) return;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
       qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
@@ -451,14 +451,15 @@ void EnsureGuiApplication() {
   static int argc = 1;
   static char name[] = "quilmere";
   static char* argv[] = {name, nullptr};
-  // A widget application, so that the same process may also show dialogs.
-  static QApplication* application = new QApplication(argc, argv);
+  static QGuiApplication* application = make ? make(argc, argv) : new QGuiApplication(argc, argv);
   (void)application;
   // Qt set the C library's locale from the environment; numbers written to
   // and read from files keep the point whatever the user's decimal comma.
   // QLocale, which the window's own texts follow, is not affected.
   std::setlocale(LC_NUMERIC, "C");
 }
+
+void EnsureGuiApplication() { EnsureGuiApplication(nullptr); }
 
 bool SavePng(const TQtCanvas& canvas, const QString& path) {
   const QImage* image = canvas.Image();

@@ -6,6 +6,7 @@
 // Set QUILMERE_UPDATE_GOLDENS to write the images again after a change that
 // is meant to alter them.
 #include "platform/gui/QtCanvas.h"
+#include "platform/gui/WidgetApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ QImage CaretStrip(const std::vector<TCaretImage>& carets) {
 }
 
 TEST(CaretGolden, WidthsColoursSlantsAndIndicators) {
-  platform::EnsureGuiApplication();
+  platform::EnsureWidgetApplication();
   SetCaretSystemMetrics(1, 96);
   TFontFormat format;
   SetDefaultCharFormatWithFont(format);
@@ -77,7 +78,7 @@ TEST(CaretGolden, WidthsColoursSlantsAndIndicators) {
 }
 
 TEST(CaretGolden, PageThumbnails) {
-  platform::EnsureGuiApplication();
+  platform::EnsureWidgetApplication();
   platform::TQtCanvas canvas(4 * 130, 130);
   TPagePreview page;
   SetDefaultPageSetup(page.page);
@@ -119,7 +120,7 @@ TEST(CaretGolden, PageThumbnails) {
 // The caret is as wide as the widgets style says; without a style to ask
 // (no widgets application) the caret shapes take their own default width.
 TEST(CaretPlatform, TheWidthComesFromTheWidgetsStyleWhenOneRuns) {
-  platform::EnsureGuiApplication();
+  platform::EnsureWidgetApplication();
   const platform::TCaretPlatformMetrics metrics = platform::CaretPlatformMetrics();
   EXPECT_GE(metrics.width, 0);
   EXPECT_GT(metrics.dpi, 0);

@@ -18,6 +18,7 @@
 
 #include "platform/gui/KeyCodes.h"
 #include "platform/gui/QtCanvas.h"
+#include "platform/gui/WidgetApplication.h"
 
 namespace qm::platform {
 namespace {
@@ -26,7 +27,7 @@ TEST(GlobalKeysTest, AGrabbedKeyRunsItsHandlerAndAKeyHeldElsewhereIsRefused) {
   // Offscreen unless the run asks for a platform. The process's one
   // application, which the painting tests share.
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  EnsureGuiApplication();
+  EnsureWidgetApplication();
   std::vector<std::int32_t> pressed;
   SetGlobalKeyHandler([&](std::int32_t id) { pressed.push_back(id); });
   if (QGuiApplication::platformName() != "xcb" || std::system("command -v xdotool >/dev/null")) {

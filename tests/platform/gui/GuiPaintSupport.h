@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/gui/QtCanvas.h"
+#include "platform/gui/WidgetApplication.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,7 +30,7 @@ namespace qm::painttest {
 class GuiPaintFixture : public PaintFixture {
  protected:
   void SetUp() override {
-    platform::EnsureGuiApplication();
+    platform::EnsureWidgetApplication();
     PaintFixture::SetUp();
     platform::InstallQtBitmapFactory();
   }

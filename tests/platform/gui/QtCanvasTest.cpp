@@ -2,6 +2,7 @@
 // 32-bit bitmaps, the patterned and dotted lines built on them, and glyphs
 // drawn by index where layout placed them.
 #include "platform/gui/QtCanvas.h"
+#include "platform/gui/WidgetApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ namespace {
 
 class QtCanvasTest : public ::testing::Test {
  protected:
-  void SetUp() override { EnsureGuiApplication(); }
+  void SetUp() override { EnsureWidgetApplication(); }
 
   // The row as text: "#" where the pixel is `ink`, "." elsewhere.
   static std::string Row(TQtCanvas& canvas, std::int32_t y, std::int32_t from, std::int32_t to,

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/gui/QtCanvas.h"
+#include "platform/gui/WidgetApplication.h"
 
 namespace qm::platform {
 namespace {
@@ -20,7 +21,7 @@ TEST(QtScreensTest, TheScreensOfTheApplication) {
     EXPECT_EQ(none.width, TScreenInfo{}.width);
   }
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  EnsureGuiApplication();
+  EnsureWidgetApplication();
   const TScreenInfo info = QtScreenInfo();
   ASSERT_EQ(info.monitors.size(), 1u);
   EXPECT_EQ(info.monitors[0].right - info.monitors[0].left, info.width);
