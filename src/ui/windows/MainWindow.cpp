@@ -782,18 +782,20 @@ bool TMainWindow::NotificationsStep() {
 
 namespace {
 
-// The fonts that open documents use but the system lacks, by name; the
-// documents closed since are forgotten by each font.
+// The fonts that open documents use but the system lacks, by name. Only the
+// open documents count: documents made for previews and conversions note
+// their fonts too, again at each layout, and would make the set flicker.
 std::vector<std::string> MissingFontsInUse() {
   std::vector<std::int32_t> open;
   for (const auto& document : DocDispatcher().Documents()) open.push_back(document->Serial);
   std::vector<std::string> fonts;
-  for (TRegFont* font : RegisteredFonts()) {
-    std::erase_if(font->missingInDocuments, [&open](std::int32_t serial) {
-      return std::find(open.begin(), open.end(), serial) == open.end();
-    });
-    if (!font->missingInDocuments.empty() && !font->available)
-      fonts.push_back(Utf16ToUtf8(font->name));
+  for (const TRegFont* font : RegisteredFonts()) {
+    const bool used =
+        std::any_of(font->missingInDocuments.begin(), font->missingInDocuments.end(),
+                    [&open](std::int32_t serial) {
+                      return std::find(open.begin(), open.end(), serial) != open.end();
+                    });
+    if (used && !font->available) fonts.push_back(Utf16ToUtf8(font->name));
   }
   return fonts;
 }

@@ -197,7 +197,7 @@ TEST_F(NotificationsTest, TheIdlePassReportsWhatItsSourcesHold) {
       {true, false, false, {}},
   };
   for (const TCase& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.kinds));
+    SCOPED_TRACE(::testing::PrintToString(c.kinds));
     center().Reset();
     TNotificationSources sources;
     sources.testCopy = c.testCopy;
@@ -216,6 +216,7 @@ TEST_F(NotificationsTest, TheIdlePassReportsWhatItsSourcesHold) {
       u"b.rtf",
       u"/mnt/ro/c.rtf"};
   TNotificationSources sources;
+  sources.standardSoundScheme = true;
   sources.deniedWrites = &denied;
   sources.userDataFolder = u"/home/u/Documents/Quilmere/";
   sources.programPath = u"/opt/q/xqv";

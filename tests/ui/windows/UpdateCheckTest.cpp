@@ -177,7 +177,9 @@ TEST_F(UpdateCheckTest, ANewerStandardSoundSchemeIsOffered) {
     RunStartupCheck();
     const auto& queued = Notifications().Queued();
     EXPECT_EQ(queued.size(), c.offered ? 1u : 0u);
-    if (!queued.empty()) EXPECT_EQ(queued.front().kind, kNotifySoundSchemeUpdated);
+    if (!queued.empty()) {
+      EXPECT_EQ(queued.front().kind, kNotifySoundSchemeUpdated);
+    }
   }
   // The same size: nothing to offer.
   std::filesystem::rename(Utf16ToUtf8(DataFilePath(u"Seven.qsn")),
