@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "core/Environment.h"
+#include "core/Files.h"
 #include "core/HttpDownload.h"
 #include "core/ShellHelpers.h"
 #include "core/SoundEvents.h"
@@ -444,6 +445,22 @@ void PlaySoundEvent(std::int32_t event, bool keyRepeating) {
 
 void SuspendSounds() { ++gSuspended; }
 void ResumeSounds() { --gSuspended; }
+
+bool StandardSoundSchemeInUse() {
+  TSoundManager* manager = SoundManager();
+  if (manager == nullptr) return false;
+  const std::u16string& scheme = manager->Settings().schemeFile;
+  const std::size_t slash = scheme.find_last_of(u'/');
+  const std::u16string_view name =
+      std::u16string_view(scheme).substr(slash == std::u16string::npos ? 0 : slash + 1);
+  return name.size() == kStandardSchemeName.size() && StartsWithNoCase(name, kStandardSchemeName);
+}
+
+std::int64_t SoundSchemeFileSize() {
+  TSoundManager* manager = SoundManager();
+  if (manager == nullptr || manager->Settings().schemeFile.empty()) return 0;
+  return FileSizeByName(ResolveSoundSchemePath(manager->Settings().schemeFile));
+}
 
 bool InstallStandardSoundScheme(bool force, std::u16string_view site) {
   const std::u16string target = DataFilePath(kStandardSchemeName);

@@ -176,6 +176,16 @@ void PlaySoundEvent(std::int32_t event, bool keyRepeating = false);
 void SuspendSounds();
 void ResumeSounds();
 
+// The scheme in use is the standard one ("Standard.qsn").
+bool StandardSoundSchemeInUse();
+// Whether the site's standard scheme of `siteSize` bytes differs from the
+// installed one of `installedSize` bytes: both sizes must be known.
+constexpr bool SoundSchemeUpdateAvailable(std::int64_t siteSize, std::int64_t installedSize) {
+  return siteSize > 0 && installedSize > 0 && siteSize != installedSize;
+}
+// The size of the scheme file in use; 0 when there is none or it is unreadable.
+std::int64_t SoundSchemeFileSize();
+
 // The standard scheme's site; only https is spoken with it.
 inline constexpr std::u16string_view kSoundSchemeSite = u"https://www.quilmere.example";
 // Installs "Standard.qsn" into the user data folder: the copy beside the

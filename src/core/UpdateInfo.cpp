@@ -119,6 +119,11 @@ TUpdateInfo ReadUpdateInfo(std::string_view fileBytes, const TUpdateReadContext&
       }
     }
   }
+  if (!context.langPackTestMode && !context.interfaceLanguage.empty()) {
+    ini->OpenSection("UI_LangPacks");
+    info.newerLangPack = ini->ReadInteger(context.interfaceLanguage, INT32_MIN, INT32_MAX, 0) >
+                         context.langPackVersion;
+  }
   return info;
 }
 

@@ -23,6 +23,10 @@ inline constexpr std::int32_t kNewsLifetimeDays = 30;
 // server cannot hold the program's exit.
 inline constexpr long kUpdateTimeLimitSeconds = 20;
 
+// Bit of the "FlagsDOff" settings word: the update check found a newer
+// pack of the interface language, which the next start fetches again.
+inline constexpr std::int32_t kFlagFetchLangPackAgain = 0x20000;
+
 struct TNewsItem {
   std::string text;     // "||" already made line breaks (CR)
   std::string key;
@@ -39,6 +43,9 @@ struct TUpdateInfo {
   std::string newVersionText;
   std::vector<TNewsItem> news;
   std::int64_t soundSchemeSize = 0;
+  // The site lists a newer pack of the interface language than the one
+  // loaded: it is fetched again at the next start.
+  bool newerLangPack = false;
 };
 
 // What the reader needs besides the file: the running version, today, the
@@ -50,6 +57,12 @@ struct TUpdateReadContext {
   std::vector<std::string>* dismissed = nullptr;
   std::vector<std::string>* suppressed = nullptr;
   std::string (*formatDate)(std::int32_t yyyymmdd) = nullptr;
+  // The interface language's code (empty: the built-in English) and the
+  // version of its loaded pack; a pack author's test folder is never
+  // replaced.
+  std::string interfaceLanguage;
+  std::int32_t langPackVersion = 0;
+  bool langPackTestMode = false;
 };
 
 TUpdateInfo ReadUpdateInfo(std::string_view fileBytes, const TUpdateReadContext& context);

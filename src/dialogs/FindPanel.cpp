@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/Fonts.h"
 #include "core/ProgramState.h"
 #include "core/TextLocalization.h"
 #include "core/settings/ConfigMan.h"
@@ -51,6 +52,7 @@
 #include "ui/windows/CommandMenus.h"
 #include "ui/windows/DocumentWindow.h"
 #include "ui/windows/MenuBuilder.h"
+#include "ui/windows/Notifications.h"
 
 namespace qm {
 
@@ -901,9 +903,29 @@ bool RunFindPanelCommand(std::int32_t command) {
   }
 }
 
+void FindTextInFont(std::u16string_view font) {
+  TFindReplace& search = ProgramFindReplace();
+  search.findWhat.clear();
+  ClearFindFormat(search.findFormat);
+  search.findFormat.font[kCharFont] = FindOrAddFont(font).ref;
+  search.findFormatChecked = true;
+  StoreFindReplaceSettings(search);
+  if (TFindReplaceForm* form = ExistingFindReplaceForm()) {
+    form->ShowSearch();
+    form->ArrangeControls(false);
+  }
+  InvalidateAllResults();
+  BringBoardPanelForward(kPanelFindReplace);
+  if (TFindPanel* panel = FindPanel()) panel->UpdateFromDoc();
+  CommandContext().RequestUiUpdate();
+}
+
 void InstallFindPanel() {
   SetBoardPanelMaker(kPanelFindReplace,
                      [](QWidget* host) -> TSidePanel* { return new TFindPanel(host); });
+  Notifications().Services().findFont = [](const std::string& font) {
+    FindTextInFont(Utf8ToUtf16(font));
+  };
   TFindTools tools = FindTools();
   tools.showInPanel = [](int) { return ShowFindPanelInstead(); };
   tools.panelCommand = RunFindPanelCommand;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dialogs/FindPanelListing.h"
@@ -127,6 +128,8 @@ void InstallFindPanel();
 // the list brought up to date with the results.
 bool FindPanelIdleStep();
 void FindPanelIdleRefresh();
+// The panel comes forward searching for text in that font, whatever the text.
+void FindTextInFont(std::u16string_view font);
 // With the Edit option that puts the panel in the Find/Replace window's
 // place: brings the panel forward with Find what focused; false otherwise.
 bool ShowFindPanelInstead();

@@ -277,7 +277,16 @@ struct TProgramHyphenation {
   }
 };
 
+std::function<void(std::int32_t language)>& UnsupportedReport() {
+  static std::function<void(std::int32_t language)> report;
+  return report;
+}
+
 }  // namespace
+
+void SetUnsupportedHyphenationReport(std::function<void(std::int32_t language)> report) {
+  UnsupportedReport() = std::move(report);
+}
 
 TPatternHyphManager& GetPatternHyphManager() {
   return *ProgramState().Part<TProgramHyphenation>([] {
@@ -289,6 +298,9 @@ TPatternHyphManager& GetPatternHyphManager() {
       return SpellFileExists(path) ? path : std::u16string();
     };
     sources.settings = []() -> TSettingsStorage& { return CurrentSettings(); };
+    sources.unsupportedLanguage = [](std::int32_t language) {
+      if (UnsupportedReport()) UnsupportedReport()(language);
+    };
     auto made = std::make_unique<TProgramHyphenation>();
     made->manager = std::make_unique<TPatternHyphManager>(std::move(sources));
     SetHyphManager(made->manager.get());

@@ -93,5 +93,8 @@ class TPatternHyphManager final : public THyphManager {
 // The program's manager over the spellcheck folder, installed as the line
 // breaker's manager on first use.
 TPatternHyphManager& GetPatternHyphManager();
+// How the program's manager tells the user that a language is not covered.
+// Empty (the default): it says nothing.
+void SetUnsupportedHyphenationReport(std::function<void(std::int32_t language)> report);
 
 }  // namespace qm

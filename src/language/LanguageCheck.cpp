@@ -237,16 +237,11 @@ void OfferLanguage(TDoc& document, TDocSpelling& spelling) {
     ApplyDocumentLanguage(document, bestLanguage);
 }
 
-// A download the idle work is about to offer. A language that cannot be
-// fetched is only ever warned about by the Spelling dialog's check, so it
-// keeps nothing waiting.
-bool DownloadOfferWaiting() {
-  const std::span<const std::int32_t> languages = GetSpellcheckManager().LanguagesToOffer();
-  return std::any_of(languages.begin(), languages.end(), SpellcheckerDownloadable);
-}
-
 void RunLanguageCheckStep(TDoc& document, TDocSpelling& spelling, const TSpellTimerClock& clock) {
-  if (DownloadOfferWaiting()) return;
+  // A download the idle work is about to offer goes first. A language that
+  // cannot be fetched is only ever warned about by the Spelling dialog's
+  // check, so it keeps nothing waiting.
+  if (SpellcheckerOfferWaiting()) return;
   const std::int32_t position = spelling.languageCheckPosition;
   if (position == TDocSpelling::kLanguageCheckNotStarted) {
     if (clock.idleMs() >= kLoadIdleMs) LoadNextSpellchecker(document, spelling, clock);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <span>
 #include <system_error>
 
 #include "core/Files.h"
@@ -162,7 +163,63 @@ TModuleInstall InstallSpellcheckModule(const std::u16string& archive,
   return result;
 }
 
-bool DownloadSpellchecker(bool automatic) {
+namespace {
+
+enum class TOfferOutcome { kInstalled, kNotInstalled, kStop };
+
+// Offers one language's module (asking first unless `automatic`) and
+// installs it. An automatic download stops at its first failure.
+TOfferOutcome OfferOneSpellchecker(std::int32_t language, bool automatic) {
+  IUserInterface& ui = UserInterface();
+  TSpellcheckManager& manager = GetSpellcheckManager();
+  const std::u16string host = SpellcheckDownloadHost();
+  const TOfferOutcome failed = automatic ? TOfferOutcome::kStop : TOfferOutcome::kNotInstalled;
+  const int index = DownloadableLanguageIndex(language);
+  if (index < 0) return TOfferOutcome::kNotInstalled;
+  const std::string languageName = GetLanguageName(language);
+  // No site, or one that would be reached without encryption: the module
+  // cannot be had, and the user is told so rather than offered it.
+  if (host.empty() || StartsWithNoCase(host, u"http:")) {
+    ui.MessageBox(FormatUiText(kTxtNoSpellcheckerInstalledLanguage, languageName),
+                  TMsgKind::kWarning, kBtnOK);
+    return failed;
+  }
+  if (!automatic && ui.OptionalMessage(kAskDownloadMessage,
+                                       FormatUiText(kTxtAskDownloadProofingModule, languageName),
+                                       TMsgKind::kConfirmation, kBtnYes | kBtnNo) != kResultYes)
+    return TOfferOutcome::kNotInstalled;
+  const std::string_view module = kDownloadableLanguages[static_cast<std::size_t>(index)].module;
+  const std::u16string archive = ReceiveModule(host, module, languageName, automatic);
+  std::string failure;
+  TModuleInstall install;
+  if (archive.empty()) {
+    // Asked, the download service has offered a retry already; an
+    // automatic download asked nothing and says so now.
+    if (automatic) failure = "The download failed";
+  } else {
+    install = InstallSpellcheckModule(archive, manager.Folder());
+    RemoveFileQuietly(archive);
+    failure = install.failure;
+  }
+  if (!install.installed) {
+    if (!failure.empty()) {
+      ui.MessageBox(
+          FormatUiText(kTxtProofingModuleUnavailable, languageName) + "\r\r" + failure + ".",
+          TMsgKind::kError, kBtnOK);
+    }
+    return failed;
+  }
+  // The spellcheckers in use stay (with what this run taught them); the
+  // new settings files join them.
+  manager.LoadSpellcheckers();
+  manager.InvalidateMarks();
+  if (DownloadState().services.relayoutAllDocs) DownloadState().services.relayoutAllDocs();
+  return TOfferOutcome::kInstalled;
+}
+
+// One download at a time; the offers of a running one wait.
+template <typename TWork>
+bool WhileNoDownloadRuns(TWork work) {
   TSpellcheckDownloadState& state = DownloadState();
   if (state.running) return false;
   state.running = true;
@@ -170,57 +227,43 @@ bool DownloadSpellchecker(bool automatic) {
     TSpellcheckDownloadState& state;
     ~TClearRunning() { state.running = false; }
   } clearRunning{state};
+  return work();
+}
 
-  IUserInterface& ui = UserInterface();
+}  // namespace
+
+bool DownloadSpellchecker(bool automatic) {
+  return WhileNoDownloadRuns([automatic] {
+    TSpellcheckManager& manager = GetSpellcheckManager();
+    while (const std::int32_t language = manager.TakeMissingLanguageToOffer()) {
+      const TOfferOutcome outcome = OfferOneSpellchecker(language, automatic);
+      if (outcome == TOfferOutcome::kInstalled) return true;
+      if (outcome == TOfferOutcome::kStop) return false;
+    }
+    return false;
+  });
+}
+
+bool DownloadSpellcheckerNow(std::int32_t language) {
+  const std::int32_t normalized = NormalizeLangId(language);
+  GetSpellcheckManager().ForgetMissingLanguage(normalized);
+  return WhileNoDownloadRuns(
+      [normalized] { return OfferOneSpellchecker(normalized, true) == TOfferOutcome::kInstalled; });
+}
+
+std::vector<std::int32_t> TakeSpellcheckerOffers() {
+  std::vector<std::int32_t> offers;
   TSpellcheckManager& manager = GetSpellcheckManager();
-  const std::u16string host = SpellcheckDownloadHost();
+  if (!SpellcheckerOfferWaiting()) return offers;
   while (const std::int32_t language = manager.TakeMissingLanguageToOffer()) {
-    const int index = DownloadableLanguageIndex(language);
-    if (index < 0) continue;
-    const std::string languageName = GetLanguageName(language);
-    // No site, or one that would be reached without encryption: the module
-    // cannot be had, and the user is told so rather than offered it.
-    if (host.empty() || StartsWithNoCase(host, u"http:")) {
-      ui.MessageBox(FormatUiText(kTxtNoSpellcheckerInstalledLanguage, languageName),
-                    TMsgKind::kWarning, kBtnOK);
-      if (automatic) return false;
-      continue;
-    }
-    if (!automatic &&
-        ui.OptionalMessage(kAskDownloadMessage,
-                           FormatUiText(kTxtAskDownloadProofingModule, languageName),
-                           TMsgKind::kConfirmation, kBtnYes | kBtnNo) != kResultYes)
-      continue;
-    const std::string_view module = kDownloadableLanguages[static_cast<std::size_t>(index)].module;
-    const std::u16string archive = ReceiveModule(host, module, languageName, automatic);
-    std::string failure;
-    TModuleInstall install;
-    if (archive.empty()) {
-      // Asked, the download service has offered a retry already; an
-      // automatic download asked nothing and says so now.
-      if (automatic) failure = "The download failed";
-    } else {
-      install = InstallSpellcheckModule(archive, manager.Folder());
-      RemoveFileQuietly(archive);
-      failure = install.failure;
-    }
-    if (!install.installed) {
-      if (!failure.empty()) {
-        ui.MessageBox(FormatUiText(kTxtProofingModuleUnavailable, languageName) + "\r\r" +
-                          failure + ".",
-                      TMsgKind::kError, kBtnOK);
-      }
-      if (automatic) return false;
-      continue;
-    }
-    // The spellcheckers in use stay (with what this run taught them); the
-    // new settings files join them.
-    manager.LoadSpellcheckers();
-    manager.InvalidateMarks();
-    if (state.services.relayoutAllDocs) state.services.relayoutAllDocs();
-    return true;
+    if (SpellcheckerDownloadable(language)) offers.push_back(language);
   }
-  return false;
+  return offers;
+}
+
+bool SpellcheckerOfferWaiting() {
+  const std::span<const std::int32_t> languages = GetSpellcheckManager().LanguagesToOffer();
+  return std::any_of(languages.begin(), languages.end(), SpellcheckerDownloadable);
 }
 
 void OfferSpellcheckerDownload(std::int32_t language) {

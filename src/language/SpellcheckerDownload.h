@@ -52,6 +52,16 @@ TModuleInstall InstallSpellcheckModule(const std::u16string& archive, const std:
 // words kept), so a caller looks its spellchecker up again.
 bool DownloadSpellchecker(bool automatic);
 
+// The user asked for the language's module: it leaves the missing
+// languages (it is offered no more) and is downloaded and installed without
+// a question. True when it was installed.
+bool DownloadSpellcheckerNow(std::int32_t language);
+// A missing language whose module could be downloaded was not offered yet.
+bool SpellcheckerOfferWaiting();
+// Takes every language not offered yet off the offer list; those whose
+// module can be downloaded are returned, to be offered another way.
+std::vector<std::int32_t> TakeSpellcheckerOffers();
+
 // Offers the proofing module of one language (the thesaurus asks when its
 // file is missing): the language goes to the end of the missing ones and
 // the download offer runs.

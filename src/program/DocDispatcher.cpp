@@ -15,6 +15,7 @@
 #include "core/TextLocalization.h"
 #include "core/text/Unicode.h"
 #include "core/UserInterface.h"
+#include "core/settings/Settings.h"
 #include "document/Document.h"
 #include "document/Fields.h"
 #include "document/Paragraph.h"
@@ -116,6 +117,17 @@ bool TDocDispatcher::OpenFile(const std::u16string& path) {
                       (state & kDispatchReloading) ? std::uint32_t{kOpenDocNoRecent} : 0u);
 }
 
+namespace {
+
+// The file is ours and its mode lets us write it.
+bool PermissionsGrantWriting(const std::u16string& path) {
+  struct stat info {};
+  return ::stat(Utf16ToUtf8(path).c_str(), &info) == 0 && info.st_uid == ::geteuid() &&
+         (info.st_mode & S_IWUSR) != 0;
+}
+
+}  // namespace
+
 bool TDocDispatcher::OpenDocument(const std::u16string& fileName, std::int32_t format,
                                   std::uint32_t flags) {
   TDoc* const activeBefore = active_;
@@ -182,6 +194,10 @@ bool TDocDispatcher::OpenDocument(const std::u16string& fileName, std::int32_t f
   } else {
     files.openedAsCopy = wasInUse;
     files.userReadOnly = (state & kDispatchReadOnlyNext) != 0;
+    if (!files.userReadOnly && !wasInUse && document->Flag(kFlagOpenedReadOnly) &&
+        PermissionsGrantWriting(path) &&
+        std::find(deniedWrites_.begin(), deniedWrites_.end(), path) == deniedWrites_.end())
+      deniedWrites_.push_back(path);
     if (!wasInUse) RelockDocumentFile(*document);
     if (!(flags & kOpenDocNoRecent) && !(state & kDispatchProject)) AddRecent(path);
   }
@@ -442,7 +458,8 @@ void TDocDispatcher::RestoreSafeCopies() {
     OpenDocument(copy, kDetectFormat, kOpenDocRestoring | kOpenDocNoRecent);
 }
 
-void TDocDispatcher::ReopenLastDocuments(const std::u16string& documentsToReload) {
+void TDocDispatcher::ReopenLastDocuments(const std::u16string& documentsToReload,
+                                         const std::u16string& documentToActivate) {
   state |= kDispatchReloading;
   std::size_t start = 0;
   while (start <= documentsToReload.size()) {
@@ -455,19 +472,24 @@ void TDocDispatcher::ReopenLastDocuments(const std::u16string& documentsToReload
       entry.resize(entry.size() - 2);
       state |= kDispatchReadOnlyNext;
     }
-    OpenFile(entry);
+    OpenFile(ExpandPortablePath(entry));
     state &= static_cast<std::uint16_t>(~kDispatchReadOnlyNext);
+  }
+  if (TDoc* front = documentToActivate.empty() ? nullptr : FindOpenDoc(documentToActivate, true)) {
+    SetActiveDocument(front);
+    BringToFront(*front);
   }
   state &= static_cast<std::uint16_t>(~kDispatchReloading);
 }
 
 void TDocDispatcher::OpenStartupDocuments(const std::u16string& documentsToReload,
                                           const std::vector<std::u16string>& files,
-                                          bool newDocumentSwitchOff) {
+                                          bool newDocumentSwitchOff,
+                                          const std::u16string& documentToActivate) {
   state |= kDispatchStartup;
   EnsureBuiltInTemplates(GetTemplatesFolder());
   OfferSafeCopies();
-  ReopenLastDocuments(documentsToReload);
+  ReopenLastDocuments(documentsToReload, documentToActivate);
   for (const std::u16string& file : files) {
     if (!CanOpenAnotherDocument() || (!OpenFile(file) && !FindOpenDoc(file, true))) break;
   }

@@ -114,6 +114,11 @@ class TDocDispatcher {
   // window and safe copy).
   void DocClosed(TDoc& document);
 
+  // Files opened read-only because writing them was refused although their
+  // permissions grant it (a read-only mount, an access list, a guard); the
+  // notification that reports them empties the list.
+  std::vector<std::u16string>& DeniedWrites() { return deniedWrites_; }
+
   // Fewer than the limit are open (or the limit is lifted); else tells the user.
   bool CanOpenAnotherDocument();
   // The open document of that file (names compared as POSIX does, after
@@ -142,10 +147,14 @@ class TDocDispatcher {
   void OfferSafeCopies();
   void RestoreSafeCopies();
   // The start-up sequence: templates, safe copies, the previous run's
-  // documents ("DocsToReload"), the command-line files, a new document.
+  // documents ("DocsToReload", the one it had in front coming to the front
+  // again), the command-line files, a new document.
   void OpenStartupDocuments(const std::u16string& documentsToReload,
-                            const std::vector<std::u16string>& files, bool newDocumentSwitchOff);
-  void ReopenLastDocuments(const std::u16string& documentsToReload);
+                            const std::vector<std::u16string>& files, bool newDocumentSwitchOff,
+                            const std::u16string& documentToActivate = {});
+  // Entries in portable form; a project entry reopens the project.
+  void ReopenLastDocuments(const std::u16string& documentsToReload,
+                           const std::u16string& documentToActivate = {});
 
   // ---- Fast-navigation slots ----
   // Ten places marked with hidden bookmarks (slot 0 to 9) and the place a
@@ -184,6 +193,7 @@ class TDocDispatcher {
   std::vector<TDoc*> selected_;
   std::int32_t openCount_ = 0;
   std::vector<std::u16string> safeCopiesFound_;
+  std::vector<std::u16string> deniedWrites_;
   TFastNavSlot savedSelections_[kSavedSelectionSlots];
   TDoc* returnDocument_ = nullptr;
   TDocPos returnCaret_;

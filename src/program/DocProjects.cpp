@@ -9,6 +9,7 @@
 #include "core/ProgramState.h"
 #include "core/TextLocalization.h"
 #include "core/UserInterface.h"
+#include "core/settings/ConfigMan.h"
 #include "core/settings/Settings.h"
 #include "core/text/AsciiText.h"
 #include "core/text/Unicode.h"
@@ -257,6 +258,28 @@ bool OpenProject(TDocDispatcher& dispatcher, const std::u16string& fileName) {
   }
   dispatcher.services.DocumentsChanged();
   return true;
+}
+
+void StoreDocumentsToReload(const TDocDispatcher& dispatcher, TLoadSaveOptions& options) {
+  options.documentsToReload.clear();
+  options.documentToActivate.clear();
+  options.windowPlacements.clear();
+  if (!(options.flags & kReloadDocumentsAtStartup)) return;
+  std::vector<TDoc*> documents;
+  for (const auto& document : dispatcher.Documents()) documents.push_back(document.get());
+  const std::vector<TProjectEntry> entries =
+      ProjectEntriesOf(documents, dispatcher.ActiveDocument());
+  const TDocProject* project = CurrentProject();
+  if (project && !entries.empty()) {
+    options.documentsToReload = MakePortablePath(project->path);
+  } else {
+    std::vector<TReopenDocument> reopen;
+    for (const TProjectEntry& entry : entries) reopen.push_back({entry.path, entry.readOnly});
+    options.documentsToReload = JoinDocumentsToReload(reopen);
+  }
+  for (const TProjectEntry& entry : entries) {
+    if (entry.active) options.documentToActivate = entry.path;
+  }
 }
 
 }  // namespace qm

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@ namespace qm {
 
 class TDoc;
 class TDocDispatcher;
+struct TLoadSaveOptions;
 
 inline constexpr std::u16string_view kProjectExtension = u".qdpr";
 // Only this many lines of a project file are opened.
@@ -103,5 +105,13 @@ std::u16string ProjectDisplayName(const TDocProject& project);
 // the open documents close and the project's documents open. Nothing
 // happens for the current project's own file or a file that is no project.
 bool OpenProject(TDocDispatcher& dispatcher, const std::u16string& fileName);
+
+// Reopening at the next start (load/save flag 0x40): the open project's
+// file in portable form when a project is open with documents, else the
+// documents a project would list (joined by ";", "!r" for read-only ones),
+// and the active document unless it was never saved. With reopening off
+// nothing of this run is kept.
+inline constexpr std::int32_t kReloadDocumentsAtStartup = 0x40;
+void StoreDocumentsToReload(const TDocDispatcher& dispatcher, TLoadSaveOptions& options);
 
 }  // namespace qm

@@ -53,6 +53,7 @@
 #include "formats/Dispatch.h"
 #include "formats/Open.h"
 #include "language/DocumentSpelling.h"
+#include "language/HyphenationData.h"
 #include "language/OccurrenceSearch.h"
 #include "language/SpellcheckBackup.h"
 #include "language/SpellcheckManager.h"
@@ -157,9 +158,13 @@ bool DocumentsMayClose() {
   return true;
 }
 
-// The hot keys' lists, the toolbar sets and the Format Palette go back into
-// the options before the settings are written.
+// The hot keys' lists, the toolbar sets, the Format Palette and the
+// documents to reopen go back into the options before the settings are
+// written. A run that printed its command-line files keeps the documents
+// of the run before.
 bool SaveSettingsWithHotKeys(bool backup) {
+  if (CommandLine().mode != TCommandLineMode::kPrintFiles)
+    StoreDocumentsToReload(DocDispatcher(), GetConfigMan().Options().loadSave);
   GetHotKeyManager().SaveTo(GetConfigMan().Options().general);
   SaveToolbarSets(GetConfigMan().Options().general);
   if (const TFormatPalette* palette = ProgramFormatPalette())
@@ -195,6 +200,14 @@ void InstallServices() {
   ToolWindows().spelling = RunSpellingCheck;
   ToolWindows().hotKeys = [] { ShowHotKeysDialog(MainWindow()); };
   InstallWindowedParts();
+  // The palette reads its settings on first use; its panel comes with the window.
+  SetFormatPalette(std::make_unique<TFormatPalette>());
+  InstallFormatPalettePanel();
+  InstallClipLibPanel();
+  InstallClipNamePopup();
+  InstallDialogs();
+  InstallBookmarkPanel();
+  SetUnsupportedHyphenationReport(NotifyHyphenationUnsupported);
 }
 
 void LoadInterfaceLanguage() {
@@ -214,6 +227,8 @@ void LoadInterfaceLanguage() {
   options.deleteFolderTree = [](const std::filesystem::path& folder) {
     DeleteFolderTree(Utf8ToUtf16(folder.string()), false);
   };
+  options.fetchAgain =
+      (GetConfigMan().Options().general.flagsDefaultOff & kFlagFetchLangPackAgain) != 0;
   LoadLangPack(options);
   ClearSwitch(kSwitchInterfaceLanguage);
 }
@@ -279,6 +294,8 @@ class TProgram {
   TProgramRun Steps();
   bool HandOver();
   void ListenForInstances();
+  // This instance and the others that answer on the instance socket.
+  int RunningInstances() const;
   void MakeMainWindow();
   void OpenStartupDocuments(const std::vector<std::u16string>& files);
   void WatchTermination();
@@ -353,6 +370,13 @@ void TProgram::ListenForInstances() {
   }
 }
 
+int TProgram::RunningInstances() const {
+  return 1 +
+         (instanceFolder_.empty()
+              ? 0
+              : static_cast<int>(platform::TLocalSocketPeers(instanceFolder_).Endpoints().size()));
+}
+
 void TProgram::OpenStartupDocuments(const std::vector<std::u16string>& files) {
   for (const std::u16string& file : files)
     qCInfo(lcShell).noquote() << "open" << QString::fromStdU16String(file);
@@ -364,7 +388,8 @@ void TProgram::OpenStartupDocuments(const std::vector<std::u16string>& files) {
     window_->UpdateUINow();
     window_->show();
   }
-  dispatcher.OpenStartupDocuments(reload, files, CommandLine().Has(kSwitchNoNewDocument));
+  dispatcher.OpenStartupDocuments(reload, files, CommandLine().Has(kSwitchNoNewDocument),
+                                  GetConfigMan().Options().loadSave.documentToActivate);
   for (const auto& document : dispatcher.Documents()) {
     if (const TDocForm* form = DocFormOf(*document))
       qCDebug(lcShell).noquote() << "document window:" << form->windowTitle();
@@ -396,6 +421,7 @@ void TProgram::MakeMainWindow() {
   services.findPanelResults = FindPanelIdleRefresh;
   services.writingTarget = [](TDoc& document) { ExecWritingTargetDialog(document); };
   window_ = std::make_unique<TMainWindow>(std::move(services));
+  Notifications().Services().instanceCount = [this] { return RunningInstances(); };
   new TFileDropTarget(*window_);
   firstPaint_.Watch(*window_);
   QObject::connect(window_->DocumentArea(), &QMdiArea::subWindowActivated, window_.get(),
@@ -514,13 +540,7 @@ TProgramRun TProgram::Steps() {
       step("user folder",
            [this] {
              if (IsPortable()) return;
-             ChangeUserFolder({.countRunningInstances = [this] {
-               return 1 +
-                      (instanceFolder_.empty()
-                           ? 0
-                           : static_cast<int>(
-                                 platform::TLocalSocketPeers(instanceFolder_).Endpoints().size()));
-             }});
+             ChangeUserFolder({.countRunningInstances = [this] { return RunningInstances(); }});
            }),
       // Temporaries of saves killed with the program, left beside what they replaced.
       step("stale save temporaries",
@@ -555,6 +575,8 @@ TProgramRun TProgram::Steps() {
       step("option records",
            [] {
              GetConfigMan().Load();
+             // The newer language pack was fetched as the settings were opened.
+             GetConfigMan().Options().general.flagsDefaultOff &= ~kFlagFetchLangPackAgain;
              GetHotKeyManager().LoadFrom(GetConfigMan().Options().general);
              LoadToolbarSets(GetConfigMan().Options().general);
              Notifications().LoadLists();

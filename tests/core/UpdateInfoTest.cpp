@@ -104,6 +104,27 @@ TEST(UpdateInfoTest, ReleasesNewsAndAddressesAsTheFileGivesThem) {
   EXPECT_EQ(suppressed, std::vector<std::string>{"hushed"});
 }
 
+// A newer pack of the interface language is noted; English, an older or
+// equal pack, and a pack author's test folder are left alone.
+TEST(UpdateInfoTest, ANewerPackOfTheInterfaceLanguageIsNoted) {
+  struct TCase {
+    const char* language;
+    std::int32_t loaded;
+    bool testMode;
+    bool newer;
+  } const cases[] = {{"fr", 3, false, true},  {"fr", 4, false, false}, {"fr", 5, false, false},
+                     {"de", 0, false, false}, {"", 0, false, false},   {"fr", 3, true, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.loaded));
+    TUpdateReadContext context;
+    context.ownVersion = kOwnVersion;
+    context.interfaceLanguage = c.language;
+    context.langPackVersion = c.loaded;
+    context.langPackTestMode = c.testMode;
+    EXPECT_EQ(ReadUpdateInfo("[UI_LangPacks]\r\nfr=4\r\nde=x\r\n", context).newerLangPack, c.newer);
+  }
+}
+
 // ---- The download ----
 
 class UpdateDownloadTest : public ::testing::Test {

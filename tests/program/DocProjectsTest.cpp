@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 
+#include "core/settings/ConfigMan.h"
 #include "core/settings/Settings.h"
 #include "platform/base/FileIO.h"
 #include "program/DocFiles.h"
@@ -134,6 +135,15 @@ class DocProjectTest : public TOpenSaveTest {
     WriteFileBytes(path, std::string(bytes));
     return Utf8ToUtf16(path.string());
   }
+  // The documents "alpha" (a.rtf) and "beta" (b.rtf), and the project of
+  // those bytes opened.
+  std::u16string OpenProjectOfTwo(std::string_view name, std::string_view bytes) {
+    Rtf("a.rtf", "alpha");
+    Rtf("b.rtf", "beta");
+    const std::u16string project = Project(name, bytes);
+    EXPECT_TRUE(DocDispatcher().OpenFile(project));
+    return project;
+  }
   static std::string Bytes(const std::u16string& path) {
     std::string bytes;
     EXPECT_FALSE(platform::ReadWholeFile(Utf16ToUtf8(path), 1 << 20, bytes));
@@ -163,10 +173,7 @@ TEST_F(DocProjectTest, OpeningClosesTheOpenDocumentsAndOpensTheListedOnes) {
 
 TEST_F(DocProjectTest, AnotherProjectIsSavedBeforeItIsReplaced) {
   TDocDispatcher& dispatcher = DocDispatcher();
-  Rtf("a.rtf", "alpha");
-  Rtf("b.rtf", "beta");
-  const std::u16string first = Project("first.qdpr", "*%a.rtf");
-  ASSERT_TRUE(dispatcher.OpenFile(first));
+  const std::u16string first = OpenProjectOfTwo("first.qdpr", "*%a.rtf");
   ASSERT_TRUE(dispatcher.OpenFile(Rtf("c.rtf", "gamma")));
 
   ASSERT_TRUE(dispatcher.OpenFile(Project("second.qdpr", "%b.rtf")));
@@ -220,6 +227,46 @@ TEST_F(DocProjectTest, SavingWritesPortablePathsAndLeavesAnUnchangedFileAlone) {
   dispatcher.DocClosed(*dispatcher.Documents()[1]);
   ASSERT_TRUE(CurrentProject()->Save(project));
   EXPECT_EQ(Bytes(project), "*%a.rtf") << "no mark once every path is ASCII";
+}
+
+// At exit the settings keep what the next start reopens: the project when
+// one is open, else the documents; nothing while reopening is off.
+TEST_F(DocProjectTest, TheNextStartReopensTheProjectOrTheDocumentsOfThisRun) {
+  TDocDispatcher& dispatcher = DocDispatcher();
+  const std::u16string project = OpenProjectOfTwo("docs/p.qdpr", "%a.rtf\r\n*%b.rtf!r");
+  ASSERT_NE(dispatcher.NewDocumentQuietly(), nullptr);
+
+  TLoadSaveOptions options;
+  options.documentsToReload = u"%old.rtf";
+  StoreDocumentsToReload(dispatcher, options);
+  EXPECT_TRUE(options.documentsToReload.empty()) << "reopening is off";
+  options.flags = kReloadDocumentsAtStartup;
+  StoreDocumentsToReload(dispatcher, options);
+  EXPECT_EQ(options.documentsToReload, u"%p.qdpr");
+  EXPECT_TRUE(options.documentToActivate.empty()) << "the new document in front is no file";
+
+  // The next run: the project and its front document come back.
+  ResetDocDispatcher();
+  SetCurrentProject(nullptr);
+  TDocDispatcher& next = DocDispatcher();
+  next.OpenStartupDocuments(options.documentsToReload, {}, true, options.documentToActivate);
+  ASSERT_EQ(next.Documents().size(), 2u);
+  ASSERT_NE(CurrentProject(), nullptr);
+  EXPECT_EQ(CurrentProject()->path, project);
+  EXPECT_EQ(next.ActiveDocument(), next.Documents()[1].get());
+  EXPECT_TRUE(FileStateOf(*next.Documents()[1]).userReadOnly);
+
+  // Without a project the documents are listed, read-only ones marked.
+  SetCurrentProject(nullptr);
+  next.SetActiveDocument(next.Documents()[0].get());
+  StoreDocumentsToReload(next, options);
+  EXPECT_EQ(options.documentsToReload, u"%a.rtf;%b.rtf!r");
+  ResetDocDispatcher();
+  TDocDispatcher& third = DocDispatcher();
+  third.OpenStartupDocuments(options.documentsToReload, {}, true, options.documentToActivate);
+  ASSERT_EQ(third.Documents().size(), 2u);
+  EXPECT_EQ(FirstLine(*third.ActiveDocument()), "alpha");
+  EXPECT_TRUE(FileStateOf(*third.Documents()[1]).userReadOnly);
 }
 
 // The old file survives a write the file-size limit cuts short.

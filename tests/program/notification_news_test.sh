@@ -1,13 +1,16 @@
 #!/bin/bash
 # The real program under Xvfb with a loopback https site in the settings:
-# the start-up check fetches the site's news, the status bar's notification
-# indicator blinks, and a click on it shows the news in the notification
-# window. The site's certificate is made here and trusted through
-# SSL_CERT_FILE; certificates are still checked.
-# Usage: notification_news_test.sh <program> [folder for the screenshots]
+# the start-up check fetches the site's news and the size of the site's
+# standard sound scheme, which differs from the installed one; the status
+# bar's notification indicator blinks, and a click on it shows the news and
+# the offer of the updated scheme in the notification window. The site's
+# certificate is made here and trusted through SSL_CERT_FILE; certificates
+# are still checked.
+# Usage: notification_news_test.sh <program> [folder for the screenshots] [Standard.qsn]
 set -u
 program="$1"
 shots="${2:-}"
+scheme="${3:-}"
 xvfb_tools="xdotool setxkbmap python3 openssl import compare"
 . "$(dirname "$0")/xvfb_session.sh"
 
@@ -16,8 +19,10 @@ mkdir -p "$work/www"
   -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 >/dev/null 2>&1) \
   || { echo "FAIL: no test certificate"; exit 1; }
 today="$(date -u +%Y%m%d)"
-printf '[General]\r\nUpdate_Count=1\r\n[Update_1]\r\nID=loopback-news\r\nURL=https://127.0.0.1/news\r\nRelease_Date=%s\r\nDetails=News from the loopback site||on two lines\r\n' \
-  "$today" >"$work/www/update_quilmere_en.txt"
+scheme_size=0
+[ -f "$scheme" ] && scheme_size=$(($(stat -c %s "$scheme") + 1))
+printf '[General]\r\nUpdate_Count=1\r\nSnd_Size=%s\r\n[Update_1]\r\nID=loopback-news\r\nURL=https://127.0.0.1/news\r\nRelease_Date=%s\r\nDetails=News from the loopback site||on two lines\r\n' \
+  "$scheme_size" "$today" >"$work/www/update_quilmere_en.txt"
 # The loopback site of the C++ tests, taken from their header.
 sed -n '/kServer = R"(/,/^)";/p' "$(dirname "$0")/../support/LoopbackHttps.h" | sed '1d;$d' >"$work/server.py"
 python3 "$work/server.py" "$work/www" "$work/port" "$work/served" &
@@ -29,13 +34,19 @@ export SSL_CERT_FILE="$work/cert.pem"
 settings="$HOME/Documents/Quilmere/Quilmere.ini"
 mkdir -p "$(dirname "$settings")"
 printf '[General]\nWebSite=https://127.0.0.1:%s/\n' "$(cat "$work/port")" >"$settings"
+# Besides the news: the updated standard scheme, or without one the offer
+# of the scheme itself.
+if [ -f "$scheme" ]; then
+  cp "$scheme" "$(dirname "$settings")/Standard.qsn"
+  printf '[Sounds\\General Settings]\nSoundScheme=Standard.qsn\n' >>"$settings"
+fi
 printf '{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs22 Hello world\\par}' >"$work/source.rtf"
 setxkbmap us
 start_window_manager
 open_copy "$work/source.rtf" news.rtf
 . "$(dirname "$0")/dialog_steps.sh"
 
-wait_until 'grep -qF "notifications announced: 1 pending" "$work/log"' \
+wait_until 'grep -qF "notifications announced: 2 pending" "$work/log"' \
   || fail "no notification was announced; the site served '$(cat "$work/served" 2>/dev/null)'"
 grep -qx "/update_quilmere_en.txt" "$work/served" || fail "the site was not asked for the information"
 place="$(status_panel_place 20)"

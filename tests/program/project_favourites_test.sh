@@ -6,6 +6,8 @@
 # Organize Favorites shows the folder of; File >
 # Document Project > Close Document Project closes it with its documents;
 # the favourite, chosen from the Favorites menu, opens the project again.
+# With reopening on, the settings written at exit name the open project and
+# the next start opens it again.
 # Screenshots are left to be looked at.
 # Usage: project_favourites_test.sh <program> <rtf> [folder for the screenshots]
 set -u
@@ -74,6 +76,12 @@ for name in alpha beta; do
 done
 printf 'alpha.rtf\r\n*beta.rtf' >"$project"
 
+# "Reload open documents at startup" on, with the other load-and-save flags
+# at their defaults.
+settings="$HOME/Documents/Quilmere/Quilmere.ini"
+mkdir -p "$(dirname "$settings")"
+printf '[LoadSave]\nFlags=%d\n' $((0x5AB3 | 0x40)) >"$settings"
+
 # ---- The project opens with both documents ----
 start_program "$project"
 wait_until 'title | grep -qF "[Project \"two\"]"' || fail "the title does not name the project: $(title)"
@@ -125,8 +133,28 @@ sleep 1
 shot project-reopened
 both_listed "reopened"
 
-kill -TERM "$program_pid"
-for _ in $(seq 1 200); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.05; done
+# ---- Ended with the project open, the next start reopens it ----
+stop_program() {
+  kill -TERM "$program_pid"
+  for _ in $(seq 1 200); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.05; done
+}
+stop_program
+reload="$(python3 -c '
+import configparser, sys
+settings = configparser.RawConfigParser(strict=False, interpolation=None)
+settings.optionxform = str
+with open(sys.argv[1], encoding="utf-8", errors="replace") as text:
+    settings.read_string(text.read())
+print(settings.get("LoadSave", "DocsToReload", fallback=""))' "$settings")"
+[ -n "$reload" ] && [ "$(realpath "$reload")" = "$(realpath "$project")" ] ||
+  fail "the settings reopen \"$reload\", not the project"
+start_program
+wait_until 'title | grep -qF "[Project \"two\"]"' || fail "the next start did not reopen the project: $(title)"
+wait_for "first paint" 0
+sleep 1
+shot project-reopened-at-start
+both_listed "reopened at start"
+stop_program
 
 if [ "$failures" -eq 0 ]; then
   echo "all project and favourites checks passed"

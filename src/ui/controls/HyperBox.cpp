@@ -816,10 +816,14 @@ bool THyperBox::event(QEvent* event) {
     const auto* help = static_cast<QHelpEvent*>(event);
     const THyperBoxHLink* link = LinkAtPoint(help->pos());
     std::u16string hint;
-    if (link && !link->inactive && onLinkHint) {
+    if (link && !link->inactive && (onLinkHint || onLinkHintOf)) {
       // The owner's hint may read what the pending update would change.
       CommandContext().UpdateUiNow();
-      onLinkHint(hint, link->id, link->subId);
+      if (onLinkHintOf) {
+        onLinkHintOf(hint, *link);
+      } else {
+        onLinkHint(hint, link->id, link->subId);
+      }
     }
     if (hint.empty()) {
       QToolTip::hideText();

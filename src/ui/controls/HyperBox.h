@@ -122,6 +122,9 @@ class THyperBox : public QWidget {
   std::function<void(const THyperBoxHLink& link, TColor& color)> onGetLinkColor;
   // Sets the hint for the link; an empty hint shows none.
   std::function<void(std::u16string& hint, std::int32_t id, std::int32_t subId)> onLinkHint;
+  // The same for owners whose links differ by their attached text only; it
+  // is asked instead of onLinkHint when set.
+  std::function<void(std::u16string& hint, const THyperBoxHLink& link)> onLinkHintOf;
   std::function<void()> onHotChange;
   std::function<void(THyperBox& sender, QCursor& cursor)> onDrag;
   std::function<void(THyperBox& sender)> onDragEnd;

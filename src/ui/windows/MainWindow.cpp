@@ -1,6 +1,7 @@
 // The program's main window.
 #include "ui/windows/MainWindow.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
@@ -24,19 +25,25 @@
 
 #include "core/ColorModes.h"
 #include "core/Errors.h"
+#include "core/Fonts.h"
+#include "core/OptionalMessages.h"
+#include "core/CommandLine.h"
 #include "core/settings/SettingsFile.h"
 #include "core/TextLocalization.h"
 #include "core/text/Unicode.h"
 #include "core/UserInterface.h"
 #include "core/SoundEvents.h"
+#include "core/ShellHelpers.h"
 #include "core/Sounds.h"
 #include "document/Document.h"
 #include "document/Paragraph.h"
+#include "document/StateFlags.h"
 #include "formats/FormatServices.h"
 #include "language/DocumentCheck.h"
 #include "language/DocumentSpelling.h"
 #include "language/LanguageCheck.h"
 #include "language/SpellServices.h"
+#include "language/SpellcheckerDownload.h"
 #include "layout/SelectionServices.h"
 #include "layout/StoryRanges.h"
 #include "layout/ViewGeometry.h"
@@ -44,6 +51,7 @@
 #include "platform/base/Process.h"
 #include "program/DocDispatcher.h"
 #include "program/DeferredWork.h"
+#include "program/Backups.h"
 #include "program/DocProjects.h"
 #include "program/HistoryLists.h"
 #include "core/settings/ConfigMan.h"
@@ -773,6 +781,8 @@ bool TMainWindow::NotificationsStep() {
   if (!isEnabled()) return false;
   const bool checking = UpdateChecker().StartupCheckStep();
   TNotificationCenter& notifications = Notifications();
+  TNotificationSources sources = NotificationSources();
+  AddIdleNotifications(notifications, sources);
   const bool early = now - firstIdleMs_ <= kNotificationDelayMs;
   if (!early) {
     notifications.ShowPendingNotifications();
@@ -780,6 +790,53 @@ bool TMainWindow::NotificationsStep() {
   }
   notificationsWait_ = checking || (early && !notifications.Queued().empty());
   return false;
+}
+
+namespace {
+
+// The fonts that open documents use but the system lacks, by name. Only the
+// open documents count: documents made for previews and conversions note
+// their fonts too, again at each layout, and would make the set flicker.
+std::vector<std::string> MissingFontsInUse() {
+  std::vector<std::int32_t> open;
+  for (const auto& document : DocDispatcher().Documents()) open.push_back(document->Serial);
+  std::vector<std::string> fonts;
+  for (const TRegFont* font : RegisteredFonts()) {
+    const bool used =
+        std::any_of(font->missingInDocuments.begin(), font->missingInDocuments.end(),
+                    [&open](std::int32_t serial) {
+                      return std::find(open.begin(), open.end(), serial) != open.end();
+                    });
+    if (used && !font->available) fonts.push_back(Utf16ToUtf8(font->name));
+  }
+  return fonts;
+}
+
+}  // namespace
+
+// What the notifications report: the user's backup and sound settings,
+// files whose writing was refused, proofing modules to offer. While the
+// download question is switched off its remembered answer runs the pending
+// offer at once, unless the mouse or a menu is busy.
+TNotificationSources TMainWindow::NotificationSources() {
+  TNotificationSources sources;
+  sources.testCopy = CommandLine().Has(kSwitchDontLoadSettings);
+  sources.backupsOn = (GetConfigMan().Options().loadSave.flags & kBackupFilesOn) != 0;
+  sources.standardSoundScheme = StandardSoundSchemeInUse();
+  sources.deniedWrites = &DocDispatcher().DeniedWrites();
+  sources.userDataFolder = GetProgramFolder(kUserDataFolder);
+  sources.programPath = CommandLine().programPath;
+  const TDoc* active = ActiveDocument();
+  if (OptionalAnswers().Enabled(NotificationOptionalId(kNotifyMissingFonts)) &&
+      (active == nullptr || active->Flag(kFlagPaginationComplete)))
+    sources.missingFonts = MissingFontsInUse();
+  if (OptionalAnswers().Enabled(NotificationOptionalId(kNotifyNoProofing))) {
+    sources.proofingOffers = TakeSpellcheckerOffers();
+  } else if (SpellcheckerOfferWaiting() && QWidget::mouseGrabber() == nullptr &&
+             QApplication::activePopupWidget() == nullptr) {
+    DownloadSpellchecker(false);
+  }
+  return sources;
 }
 
 bool TMainWindow::OpenPendingFile() {

@@ -33,6 +33,7 @@ namespace qm {
 class TDoc;
 class TCommandBarBand;
 class TStatusBar;
+struct TNotificationSources;
 class TDocBar;
 
 // True from module set-up until the main window has handled its first run;
@@ -160,6 +161,7 @@ class TMainWindow : public QMainWindow {
   // Starts or stops the periodic timer as its work requires.
   void ArmTimers();
   bool NotificationsStep();
+  TNotificationSources NotificationSources();
   bool PeriodicTimerActive() const { return periodicTimer_.isActive(); }
   // The spelling timer runs only while the active document has scan or
   // language-check work; each tick runs one step and rearms it.

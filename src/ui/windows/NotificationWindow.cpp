@@ -54,6 +54,9 @@ TNotificationForm::TNotificationForm(QRect indicator)
     close();
     center.Services().refresh.Call();
   };
+  box_->onLinkHintOf = [](std::u16string& hint, const THyperBoxHLink& link) {
+    hint = TNotificationCenter::LinkHint(link.id, link.text);
+  };
   Rebuild();
 }
 

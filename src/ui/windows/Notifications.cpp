@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/Errors.h"
+#include "core/Languages.h"
 #include "core/OptionalMessages.h"
 #include "core/ProgramState.h"
 #include "core/ShellHelpers.h"
@@ -25,10 +26,6 @@ constexpr std::int32_t kCmdSoundSettingsForNotice = 641;
 constexpr std::int32_t kFontHelpTopic = 225500;
 constexpr std::uint8_t kProofingMessage = 40;
 constexpr std::uint8_t kMissingFontsMessage = 48;
-
-std::uint8_t OptionalIdOf(std::uint8_t kind) {
-  return kind < kKindOptionalIds.size() ? kKindOptionalIds[kind] : 0;
-}
 
 std::u16string NoticeText(TUiText slot) { return Utf8ToUtf16(UiText(slot)); }
 
@@ -57,13 +54,17 @@ void RequireLinkService(bool present, std::int32_t link) {
 
 }  // namespace
 
+std::uint8_t NotificationOptionalId(std::uint8_t kind) {
+  return kind < kKindOptionalIds.size() ? kKindOptionalIds[kind] : 0;
+}
+
 TNotificationCenter::TNotificationCenter() = default;
 
 TNotification& TNotificationCenter::AddNotification(std::uint8_t kind,
                                                     std::optional<std::string> text) {
   TNotification& added = queued_.emplace_back();
   added.kind = kind;
-  added.optionalId = OptionalIdOf(kind);
+  added.optionalId = NotificationOptionalId(kind);
   if (text) added.text = std::move(*text);
   added.serial = nextSerial_++;
   notifiedKinds_ |= 1u << kind;
@@ -96,10 +97,13 @@ void TNotificationCenter::RemoveNotifications(std::uint8_t kind, std::optional<s
 
 bool TNotificationCenter::ShowPendingNotifications() {
   bool anyNew = false;
+  // Nothing queued, nothing to show: an idle pass must not ask for updates
+  // (they would rebuild an open menu under the pointer).
+  const bool anyQueued = !queued_.empty();
   while (!queued_.empty()) {
     TNotification notification = std::move(queued_.front());
     queued_.pop_front();
-    notification.optionalId = OptionalIdOf(notification.kind);
+    notification.optionalId = NotificationOptionalId(notification.kind);
     if (notification.seen) {
       // Seen ones stay together at the front, in the order they came.
       const auto firstNew = std::find_if(pending_.begin(), pending_.end(),
@@ -111,12 +115,39 @@ bool TNotificationCenter::ShowPendingNotifications() {
     }
   }
   if (anyNew) services_.announce.Call();
-  if (anyNew || !pending_.empty()) services_.refresh.Call();
+  if (anyQueued) services_.refresh.Call();
   return anyNew;
 }
 
 void TNotificationCenter::DismissNotification(std::uint32_t serial) {
+  if (const TNotification* n = Find(serial)) RememberDismissedFonts(*n);
   pending_.remove_if([serial](const TNotification& n) { return n.serial == serial; });
+}
+
+void TNotificationCenter::RememberDismissedFonts(const TNotification& notification) {
+  for (const std::string& font : notification.fonts) {
+    if (std::find(dismissedFonts_.begin(), dismissedFonts_.end(), font) == dismissedFonts_.end())
+      dismissedFonts_.push_back(font);
+  }
+}
+
+void TNotificationCenter::NoteMissingFonts(std::vector<std::string> fonts) {
+  std::erase_if(fonts, [this](const std::string& font) {
+    return std::find(dismissedFonts_.begin(), dismissedFonts_.end(), font) != dismissedFonts_.end();
+  });
+  if (fonts == reportedFonts_) return;
+  RemoveNotifications(kNotifyMissingFonts);
+  reportedFonts_ = fonts;
+  if (fonts.empty()) return;
+  bool allSeen = true;
+  for (const std::string& font : fonts) {
+    if (std::find(seenFonts_.begin(), seenFonts_.end(), font) != seenFonts_.end()) continue;
+    allSeen = false;
+    seenFonts_.push_back(font);
+  }
+  TNotification& added = AddNotification(kNotifyMissingFonts);
+  added.fonts = std::move(fonts);
+  added.seen = allSeen;
 }
 
 bool TNotificationCenter::AnyUnseen() const {
@@ -149,6 +180,12 @@ std::u16string TNotificationCenter::KindText(const TNotification& n) const {
     case kNotifyBackupOff:
       return NoticeText(kTxtBackupFilesTurnedOff) + breaks +
              NoticeLink(kLinkBackupOptions, n.serial, NoticeText(kTxtClickHereEnableCustomizeBackup));
+    case kNotifyNoProofing:
+      return MarkupSafeText(Utf8ToUtf16(
+                 FormatUiText(kTxtProofingModuleUnavailable, GetLanguageName(n.item)))) +
+             breaks +
+             NoticeLink(kLinkDownloadProofing, n.serial,
+                        NoticeText(kTxtClickHereDownloadInstallNow));
     case kNotifySoundScheme:
     case kNotifySoundSchemeUpdated:
       return NoticeText(n.kind == kNotifySoundScheme ? kTxtSoundSchemeAvailable : kTxtSoundSchemeUpdated) +
@@ -215,6 +252,7 @@ bool TNotificationCenter::ClickLink(std::int32_t id, std::uint32_t serial,
   const TNotification* clicked = Find(serial);
   switch (id) {
     case kLinkDismissAll:
+      for (const TNotification& n : pending_) RememberDismissedFonts(n);
       pending_.clear();
       return false;
     case kLinkDismiss:
@@ -243,6 +281,13 @@ bool TNotificationCenter::ClickLink(std::int32_t id, std::uint32_t serial,
   if (clicked == nullptr) return true;
   deferred_ = TDeferred{id, *clicked, attached};
   return false;
+}
+
+std::u16string TNotificationCenter::LinkHint(std::int32_t id, const std::string& attached) {
+  if (id == kLinkFindFont)
+    return Utf8ToUtf16(FormatUiText(kTxtShowDocumentFragmentsFormattedFont, attached));
+  if (id == kLinkSearchFont) return Utf8ToUtf16(FormatUiText(kTxtSearchFontWeb, attached));
+  return {};
 }
 
 void TNotificationCenter::WindowClosedUnanswered() {
@@ -340,9 +385,48 @@ void TNotificationCenter::Reset() {
   notifiedKinds_ = 0;
   dismissed_.clear();
   suppressed_.clear();
+  reportedFonts_.clear();
+  seenFonts_.clear();
+  dismissedFonts_.clear();
   deferred_.reset();
 }
 
 TNotificationCenter& Notifications() { return ProgramState().Part<TNotificationCenter>(); }
+
+void NotifyHyphenationUnsupported(std::int32_t language) {
+  if (!OptionalAnswers().Enabled(NotificationOptionalId(kNotifyNoHyphenation))) return;
+  Notifications().AddNotification(
+      kNotifyNoHyphenation, Utf16ToUtf8(MarkupSafeText(Utf8ToUtf16(FormatUiText(
+                                kTxtHyphenationLanguageUnsupported, GetLanguageName(language))))));
+}
+
+void AddIdleNotifications(TNotificationCenter& center, TNotificationSources& sources) {
+  if (!sources.testCopy) {
+    center.NotifyOnce(kNotifyBackupOff, NotificationOptionalId(kNotifyBackupOff),
+                      sources.backupsOn);
+    center.NotifyOnce(kNotifySoundScheme, NotificationOptionalId(kNotifySoundScheme),
+                      sources.standardSoundScheme);
+  }
+  if (sources.deniedWrites && !sources.deniedWrites->empty()) {
+    if (center.IsNotificationWanted(kNotifyDeniedAccess,
+                                    NotificationOptionalId(kNotifyDeniedAccess))) {
+      std::u16string files;
+      for (const std::u16string& file : *sources.deniedWrites) {
+        if (!files.empty()) files += hb::kLineEnd;
+        files += MarkupSafeText(file);
+      }
+      center.AddNotification(kNotifyDeniedAccess,
+                             FormatUiText(kTxtDeniedFullAccess, Utf16ToUtf8(files),
+                                          Utf16ToUtf8(MarkupSafeText(sources.userDataFolder)),
+                                          Utf16ToUtf8(MarkupSafeText(sources.programPath))));
+    }
+    sources.deniedWrites->clear();
+  }
+  if (sources.missingFonts) center.NoteMissingFonts(std::move(*sources.missingFonts));
+  for (const std::int32_t language : sources.proofingOffers) {
+    center.RemoveNotifications(kNotifyNoProofing, language);
+    center.AddNotification(kNotifyNoProofing).item = language;
+  }
+}
 
 }  // namespace qm

@@ -50,6 +50,9 @@ enum TNotificationLink : std::int32_t {
   kLinkSearchFont = 1200,
 };
 
+// The optional message that switches the kind off; 0 for none.
+std::uint8_t NotificationOptionalId(std::uint8_t kind);
+
 struct TNotification {
   std::uint8_t kind = 0;
   std::string key;      // a news item's identity
@@ -109,6 +112,8 @@ class TNotificationCenter {
   // The window closed without a link closing it: everything pending is seen
   // and the news in it is remembered as dismissed.
   void WindowClosedUnanswered();
+  // The hover text of a link with its attached text (a font's links).
+  static std::u16string LinkHint(std::int32_t id, const std::string& attached);
   void RunNotificationAction();
 
   // News keys the user has seen or dismissed, and those switched off for
@@ -117,6 +122,12 @@ class TNotificationCenter {
   std::vector<std::string>& SuppressedNews() { return suppressed_; }
   void LoadLists();
   void SaveLists() const;
+
+  // The missing fonts that open documents use, sorted. A set that differs
+  // from the one reported last replaces its notification; fonts whose
+  // notification the user dismissed are not reported again, and one whose
+  // fonts were all reported before comes seen.
+  void NoteMissingFonts(std::vector<std::string> fonts);
 
   // Forgets everything of the run (tests).
   void Reset();
@@ -130,8 +141,13 @@ class TNotificationCenter {
   std::list<TNotification> queued_;
   std::list<TNotification> pending_;
   std::uint32_t notifiedKinds_ = 0;
+  void RememberDismissedFonts(const TNotification& notification);
+
   std::vector<std::string> dismissed_;
   std::vector<std::string> suppressed_;
+  std::vector<std::string> reportedFonts_;
+  std::vector<std::string> seenFonts_;
+  std::vector<std::string> dismissedFonts_;
   std::uint32_t nextSerial_ = 1;
   struct TDeferred {
     std::int32_t id = 0;
@@ -142,5 +158,25 @@ class TNotificationCenter {
 };
 
 TNotificationCenter& Notifications();
+
+// What the main window's idle pass turns into notifications.
+struct TNotificationSources {
+  bool testCopy = false;  // started with "dls": no advice about the user's setup
+  // The missing fonts in use, when the documents are laid out far enough
+  // to know them and the report is wanted.
+  std::optional<std::vector<std::string>> missingFonts;
+  bool backupsOn = true;  // "&Back up every"
+  bool standardSoundScheme = false;
+  // Files opened read-only because writing them was refused; emptied here.
+  std::vector<std::u16string>* deniedWrites = nullptr;
+  std::u16string userDataFolder;
+  std::u16string programPath;
+  // Languages whose proofing module can be downloaded and was not offered
+  // yet; each becomes a notification while the download question is on.
+  std::vector<std::int32_t> proofingOffers;
+};
+void AddIdleNotifications(TNotificationCenter& center, TNotificationSources& sources);
+// The hyphenation cannot cover the language (unless that message is off).
+void NotifyHyphenationUnsupported(std::int32_t language);
 
 }  // namespace qm

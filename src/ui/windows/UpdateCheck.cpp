@@ -7,15 +7,18 @@
 
 #include <algorithm>
 
+#include "core/CommandLine.h"
 #include "core/FileTypes.h"
 #include "core/ProgramState.h"
 #include "core/ShellHelpers.h"
+#include "core/Sounds.h"
 #include "core/TextLocalization.h"
 #include "core/Units.h"
 #include "core/UserInterface.h"
 #include "core/WebSite.h"
 #include "core/settings/ConfigMan.h"
 #include "core/text/Unicode.h"
+#include "language/SpellcheckerDownload.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/controls/HyperMarkup.h"
 #include "ui/windows/HelpCommands.h"
@@ -88,8 +91,13 @@ void TUpdateChecker::ProcessUpdateInfo() {
   context.todayDays = TodayDays();
   context.dismissed = &notifications.DismissedNews();
   context.suppressed = &notifications.SuppressedNews();
+  context.interfaceLanguage = CurrentInterfaceLanguage();
+  context.langPackVersion = LangPackVersion();
+  context.langPackTestMode = IsLangPackTestMode();
   info_ = ReadUpdateInfo(bytes, context);
   notifications.SaveLists();
+  if (info_.newerLangPack)
+    GetConfigMan().Options().general.flagsDefaultOff |= kFlagFetchLangPackAgain;
 }
 
 bool TUpdateChecker::StartupCheckStep() {
@@ -117,6 +125,13 @@ bool TUpdateChecker::StartupCheckStep() {
 
 void TUpdateChecker::AddStartupNotifications() {
   TNotificationCenter& notifications = Notifications();
+  // A test copy ("dls") leaves the user's sounds alone.
+  if (!CommandLine().Has(kSwitchDontLoadSettings) && info_.soundSchemeSize != 0 &&
+      StandardSoundSchemeInUse() &&
+      notifications.IsNotificationWanted(kNotifySoundSchemeUpdated,
+                                         NotificationOptionalId(kNotifySoundSchemeUpdated)) &&
+      SoundSchemeUpdateAvailable(info_.soundSchemeSize, SoundSchemeFileSize()))
+    notifications.AddNotification(kNotifySoundSchemeUpdated);
   const std::vector<std::string>& dismissed = notifications.DismissedNews();
   for (auto it = info_.news.rbegin(); it != info_.news.rend(); ++it) {
     // The item's link carries the notification: its serial goes into the
@@ -223,6 +238,16 @@ void InstallUpdateCheck() {
   services.checkForUpdates = [] { UpdateChecker().CheckForUpdatesCommand(); };
   services.showHelpTopic = ShowHelpOf;
   services.runCommand = [](std::int32_t command) { ExecuteCommand(command); };
+  services.downloadProofing = [](std::int32_t language) { DownloadSpellcheckerNow(language); };
+  services.installSoundScheme = [] {
+    if (SoundManager()) SoundManager()->CloseScheme();
+    if (!InstallStandardSoundScheme(true)) {
+      if (SoundManager()) SoundManager()->LoadScheme();
+      return false;
+    }
+    Notifications().RemoveNotifications(kNotifySoundSchemeUpdated);
+    return true;
+  };
 }
 
 void FinishUpdateAtStart() {

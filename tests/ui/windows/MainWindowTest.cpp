@@ -11,6 +11,7 @@
 
 #include <stdexcept>
 
+#include "core/OptionalMessages.h"
 #include "document/Document.h"
 #include "support/ScriptedUserInterface.h"
 #include "ui/ProgramRun.h"
@@ -20,8 +21,17 @@ namespace {
 
 class MainWindowTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetStartingUp(false); }
-  void TearDown() override { SetStartingUp(true); }
+  // The offer of the standard sound scheme (a notification that waits to
+  // be shown) is switched off: these windows rest.
+  void SetUp() override {
+    SetStartingUp(false);
+    OptionalAnswers().Remember(kSoundSchemeOffer, 2);
+  }
+  void TearDown() override {
+    OptionalAnswers().Enable(kSoundSchemeOffer);
+    SetStartingUp(true);
+  }
+  static constexpr int kSoundSchemeOffer = 46;
 
   // Lets the zero timer of the idle pass fire once.
   static void LetIdleRun() { QCoreApplication::processEvents(); }

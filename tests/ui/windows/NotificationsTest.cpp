@@ -182,5 +182,127 @@ TEST_F(NotificationsTest, AKindIsNotifiedOncePerRunUnlessItsConditionClearsIt) {
   EXPECT_FALSE(center().IsNotificationWanted(kNotifySoundScheme, 46));
 }
 
+// The idle pass's producers: advice about the user's setup (not for a
+// test copy), files whose writing was refused, and proofing modules.
+TEST_F(NotificationsTest, TheIdlePassReportsWhatItsSourcesHold) {
+  struct TCase {
+    bool testCopy;
+    bool backupsOn;
+    bool standardScheme;
+    std::vector<std::uint8_t> kinds;
+  } const cases[] = {
+      {false, true, true, {}},
+      {false, false, true, {kNotifyBackupOff}},
+      {false, true, false, {kNotifySoundScheme}},
+      {true, false, false, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.kinds));
+    center().Reset();
+    TNotificationSources sources;
+    sources.testCopy = c.testCopy;
+    sources.backupsOn = c.backupsOn;
+    sources.standardSoundScheme = c.standardScheme;
+    AddIdleNotifications(center(), sources);
+    AddIdleNotifications(center(), sources);
+    std::vector<std::uint8_t> kinds;
+    for (const TNotification& n : center().Queued()) kinds.push_back(n.kind);
+    EXPECT_EQ(kinds, c.kinds) << "each kind once a run";
+  }
+
+  center().Reset();
+  std::vector<std::u16string> denied = {
+      u"/mnt/ro/a\x01"
+      u"b.rtf",
+      u"/mnt/ro/c.rtf"};
+  TNotificationSources sources;
+  sources.standardSoundScheme = true;
+  sources.deniedWrites = &denied;
+  sources.userDataFolder = u"/home/u/Documents/Quilmere/";
+  sources.programPath = u"/opt/q/xqv";
+  sources.proofingOffers = {1036};
+  AddIdleNotifications(center(), sources);
+  EXPECT_TRUE(denied.empty());
+  ASSERT_EQ(center().Queued().size(), 2u);
+  const TNotification& files = center().Queued().front();
+  EXPECT_EQ(files.kind, kNotifyDeniedAccess);
+  EXPECT_EQ(files.text.rfind("Quilmere was denied full access to the following file(s):\r\r", 0),
+            0u);
+  // A markup code in a name is made a blank.
+  EXPECT_NE(files.text.find("/mnt/ro/a b.rtf\r/mnt/ro/c.rtf"), std::string::npos) << files.text;
+  EXPECT_NE(files.text.find("software:\r\r/home/u/Documents/Quilmere/\r/opt/q/xqv"),
+            std::string::npos);
+
+  // The proofing module's link downloads that language's module.
+  std::vector<std::int32_t> downloads;
+  center().Services().downloadProofing = [&downloads](std::int32_t language) {
+    downloads.push_back(language);
+  };
+  const TNotification& proofing = center().Queued().back();
+  EXPECT_EQ(proofing.item, 1036);
+  const std::uint32_t serial = proofing.serial;
+  center().ShowPendingNotifications();
+  const std::string markup = Markup();
+  EXPECT_NE(markup.find("The proofing module for language "), std::string::npos) << markup;
+  EXPECT_NE(markup.find(LinkText(kLinkDownloadProofing, serial,
+                                 "Click here to download and install it now.")),
+            std::string::npos);
+  EXPECT_NE(markup.find("Do not suggest to install"), std::string::npos);
+  EXPECT_FALSE(center().ClickLink(kLinkDownloadProofing, serial));
+  center().RunNotificationAction();
+  EXPECT_EQ(downloads, std::vector<std::int32_t>{1036});
+  EXPECT_EQ(center().Pending().size(), 1u);
+
+  // Switched off, the denied files are still forgotten.
+  OptionalAnswers().Remember(45, 2);
+  denied = {u"/mnt/ro/d.rtf"};
+  center().Reset();
+  AddIdleNotifications(center(), sources);
+  EXPECT_TRUE(denied.empty());
+  EXPECT_EQ(center().Queued().size(), 1u);
+}
+
+// Missing fonts: a changed set replaces the notification, a set seen before
+// comes back seen, and fonts the user dismissed stay unreported.
+TEST_F(NotificationsTest, MissingFontsFollowTheDocumentsAndTheUsersDismissal) {
+  const auto kind9 = [this]() -> const TNotification* {
+    for (const auto* list : {&center().Queued(), &center().Pending()})
+      for (const TNotification& n : *list)
+        if (n.kind == kNotifyMissingFonts) return &n;
+    return nullptr;
+  };
+  center().NoteMissingFonts({"Alpha", "Beta"});
+  ASSERT_NE(kind9(), nullptr);
+  EXPECT_EQ(kind9()->fonts, (std::vector<std::string>{"Alpha", "Beta"}));
+  EXPECT_FALSE(kind9()->seen);
+  const std::uint32_t first = kind9()->serial;
+  center().NoteMissingFonts({"Alpha", "Beta"});
+  EXPECT_EQ(kind9()->serial, first) << "the same set keeps its notification";
+
+  center().NoteMissingFonts({"Alpha"});
+  ASSERT_NE(kind9(), nullptr);
+  EXPECT_NE(kind9()->serial, first);
+  EXPECT_TRUE(kind9()->seen) << "Alpha was reported before";
+  EXPECT_EQ(center().Queued().size(), 1u);
+
+  center().ShowPendingNotifications();
+  const std::string markup = Markup();
+  EXPECT_NE(markup.find("The following fonts used in your documents are unavailable"),
+            std::string::npos);
+  EXPECT_FALSE(center().ClickLink(kLinkDismiss, kind9()->serial));
+  center().NoteMissingFonts({"Alpha"});
+  EXPECT_EQ(kind9(), nullptr) << "a dismissed font is not reported again";
+  center().NoteMissingFonts({"Alpha", "Gamma"});
+  ASSERT_NE(kind9(), nullptr);
+  EXPECT_EQ(kind9()->fonts, std::vector<std::string>{"Gamma"});
+
+  // The font links say what they do when the pointer rests on them.
+  EXPECT_EQ(TNotificationCenter::LinkHint(kLinkFindFont, "Gamma"),
+            u"Show document fragments formatted with the \"Gamma\" font");
+  EXPECT_EQ(TNotificationCenter::LinkHint(kLinkSearchFont, "Gamma"),
+            u"Search for the \"Gamma\" font on the Web");
+  EXPECT_EQ(TNotificationCenter::LinkHint(kLinkDismiss, "Gamma"), u"");
+}
+
 }  // namespace
 }  // namespace qm

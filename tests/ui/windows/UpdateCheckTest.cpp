@@ -12,9 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
+#include "core/ProgramState.h"
+#include "core/ShellHelpers.h"
+#include "core/Sounds.h"
 #include "core/settings/ConfigMan.h"
 #include "support/ExternalTools.h"
 #include "support/FreshProgramState.h"
@@ -146,6 +150,47 @@ TEST_F(UpdateCheckTest, NewsAndANewVersionFromTheSite) {
   EXPECT_TRUE(notes.ends_with(")\n-------\nFaster\nSmaller\n\n")) << notes;
   EXPECT_TRUE(updateOffered);
   EXPECT_TRUE(ui->asked.empty());
+}
+
+// The site's standard sound scheme differs in size from the installed one:
+// a notification offers it, unless another scheme is in use or the sizes agree.
+TEST_F(UpdateCheckTest, ANewerStandardSoundSchemeIsOffered) {
+  if (const std::string tool = testing::TLoopbackHttpsSite::MissingTool(); !tool.empty())
+    SKIP_WITHOUT_TOOL() << tool << " is not installed";
+  testing::TLoopbackHttpsSite site;
+  ASSERT_TRUE(site.Running());
+  testing::WriteFileBytes(site.Files() / "update_quilmere_en.txt", "[General]\r\nSnd_Size=7\r\n");
+  testing::WriteFileBytes(Utf16ToUtf8(DataFilePath(u"Standard.qsn")), "12345");
+  testing::WriteFileBytes(Utf16ToUtf8(DataFilePath(u"Other.qsn")), "12345");
+  testing::WriteFileBytes(Utf16ToUtf8(DataFilePath(u"Seven.qsn")), "1234567");
+  SetSoundManager(std::make_unique<TSoundManager>());
+  struct TCase {
+    const char16_t* scheme;
+    bool offered;
+  } const cases[] = {{u"Standard.qsn", true}, {u"Other.qsn", false}, {u"", false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.scheme));
+    Notifications().Reset();
+    ProgramState().Drop<TUpdateChecker>();
+    SoundManager()->Settings().schemeFile = c.scheme;
+    UpdateChecker().SetSite(site.Address());
+    RunStartupCheck();
+    const auto& queued = Notifications().Queued();
+    EXPECT_EQ(queued.size(), c.offered ? 1u : 0u);
+    if (!queued.empty()) {
+      EXPECT_EQ(queued.front().kind, kNotifySoundSchemeUpdated);
+    }
+  }
+  // The same size: nothing to offer.
+  std::filesystem::rename(Utf16ToUtf8(DataFilePath(u"Seven.qsn")),
+                          Utf16ToUtf8(DataFilePath(u"Standard.qsn")));
+  Notifications().Reset();
+  ProgramState().Drop<TUpdateChecker>();
+  SoundManager()->Settings().schemeFile = u"Standard.qsn";
+  UpdateChecker().SetSite(site.Address());
+  RunStartupCheck();
+  EXPECT_TRUE(Notifications().Queued().empty());
+  SetSoundManager(nullptr);
 }
 
 }  // namespace
