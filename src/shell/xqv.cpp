@@ -200,13 +200,6 @@ void InstallServices() {
   ToolWindows().spelling = RunSpellingCheck;
   ToolWindows().hotKeys = [] { ShowHotKeysDialog(MainWindow()); };
   InstallWindowedParts();
-  // The palette reads its settings on first use; its panel comes with the window.
-  SetFormatPalette(std::make_unique<TFormatPalette>());
-  InstallFormatPalettePanel();
-  InstallClipLibPanel();
-  InstallClipNamePopup();
-  InstallDialogs();
-  InstallBookmarkPanel();
   SetUnsupportedHyphenationReport(NotifyHyphenationUnsupported);
 }
 
