@@ -55,6 +55,8 @@ template <class F>
 bool Installed(const std::function<F>& hook) {
   return static_cast<bool>(hook);
 }
+// The web pictures' caps are values with their defaults, always there.
+bool Installed(const TFormatServices::TWebPictureCaps&) { return true; }
 template <class F>
 bool Installed(const TOptionalService<F>& hook) {
   return hook.Present();
@@ -93,7 +95,8 @@ std::vector<THookSet> HookSets() {
         QM_HOOK(formats, isInTemplatesFolder), QM_HOOK(formats, makeBookmarkName),
         QM_HOOK(formats, makeDecipher),
         QM_HOOK(formats, makeCipher), QM_HOOK(formats, insertPictureFile),
-        QM_HOOK(formats, downloadFile), QM_HOOK(formats, clipboardSourceAddress),
+        QM_HOOK(formats, downloadFile), QM_HOOK(formats, webPictureCaps),
+        QM_HOOK(formats, clipboardSourceAddress),
         QM_HOOK(formats, addRecentFile)}},
       {"documents",
        MemberCount<TDocumentServices>(),
@@ -188,9 +191,6 @@ std::vector<THookSet> HookSets() {
 
 // The hooks a started program may leave empty, and why.
 const std::map<std::string, std::string>& OptionalHooks() {
-  // Hooks still being installed elsewhere are not listed here on purpose:
-  // "fonts.recentFonts", "formats.downloadFile", "selection.captureSelectedWord"
-  // and "dispatcher.caretAllowed" must be set once that work is in.
   static const std::map<std::string, std::string> optional = {
       // Their default is the behaviour wanted.
       {"formats.shortenForStatus", "the status bar shows the whole path"},
@@ -208,7 +208,6 @@ const std::map<std::string, std::string>& OptionalHooks() {
       {"typing.drawAnimationFrame", "the typing animation is not built yet"},
       // Not installed at start yet: each loses what its comment says when
       // empty. Listed so that installing one fails this walk until it goes.
-      {"formats.insertPictureFile", "not installed yet: linked pictures stay fields"},
       {"formats.clipboardSourceAddress", "not installed yet: no base for relative addresses"},
       {"documents.allowEditingReadOnly", "not installed yet: the option reads as off"},
       {"shell.recyclingTurnedOff", "not installed yet: the option reads as off"},
@@ -217,8 +216,6 @@ const std::map<std::string, std::string>& OptionalHooks() {
       {"shell.isPictureFileName", "not installed yet: linked pictures are asked about"},
       {"shell.isWebFileName", "not installed yet: linked pages are asked about"},
       {"shell.copyTextToClipboard", "not installed yet: nothing is copied"},
-      {"fileLists.historyLength", "not installed yet: ten entries whatever the option"},
-      {"fileLists.removeMissingEntries", "not installed yet: missing entries are kept"},
       {"fileLists.isRemovableDrive", "not installed yet: the file services answer"},
       {"dispatcher.repaintAllWindows", "not installed yet: a refused paint is not redone"},
       {"typing.keyboardLanguage", "not installed yet: the keyboard's language is unknown"},
