@@ -32,6 +32,7 @@
 #include "ui/RuleWorld.h"
 #include "ui/UiTestSupport.h"
 #include "ui/commands/CommandManager.h"
+#include "ui/commands/InsertCommands.h"
 #include "ui/commands/ListGallery.h"
 #include "ui/commands/ParagraphFormatCommands.h"
 #include "ui/dialogs/ValueEdit.h"
@@ -454,11 +455,18 @@ TEST_F(BulletPictureSizeDialogTest, APictureWithoutHeightOpensAndPaints) {
 class ListFormatDialogPicturesTest : public qm::testing::TWithFreshProgramState,
                                      public ::testing::Test {
  protected:
-  ListFormatDialogPicturesTest() {
+  // The pictures show the dialog with no picture chooser installed, whatever
+  // an earlier test in the same process installed.
+  ListFormatDialogPicturesTest() : insertDialogs_(InsertDialogs()) {
+    SetInsertDialogs({});
     InitCommandBars();
     PrepareToolbarImages(false, TToolbarButtonSize::kNormal, qApp->devicePixelRatio());
   }
-  ~ListFormatDialogPicturesTest() override { DoneCommandBars(); }
+  ~ListFormatDialogPicturesTest() override {
+    DoneCommandBars();
+    SetInsertDialogs(insertDialogs_);
+  }
+  const TInsertDialogs insertDialogs_;
   static void Compare(QWidget& widget, const QString& name) {
     const QImage picture = uitest::RenderedWidget(widget);
     const QString full = name + uitest::ScaleSuffix();
