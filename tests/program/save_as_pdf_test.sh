@@ -24,7 +24,9 @@ open_copy "$work/source.rtf" letter.rtf
 
 target="$work/letter-out.pdf"
 shot save-as-pdf-before
+press key ctrl+Home
 text_area before-export
+read -r text_x text_y <<<"$(page_at 0 40)"
 keys ctrl+alt+j
 sleep 1.5
 shot save-as-pdf-dialog
@@ -34,7 +36,11 @@ xdotool key Return
 for _ in $(seq 1 100); do [ -s "$target" ] && break; sleep 0.1; done
 sleep 0.5
 shot save-as-pdf-done
-text_area after-export
+# The same part of the screen as before (the view's report may name the
+# export's own layout meanwhile).
+sleep 0.6
+import -window root "$work/screen.png"
+convert "$work/screen.png" -crop "820x200+$text_x+$text_y" +repage "$work/after-export.png"
 differ="$(differing before-export after-export)"
 [ "${differ:-99999}" -lt 60 ] || fail "after saving as PDF the window draws the text elsewhere ($differ pixels differ)"
 if [ ! -s "$target" ]; then
