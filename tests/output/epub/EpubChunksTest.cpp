@@ -14,9 +14,9 @@ namespace {
 // table's first paragraph and "t" a later one, "P" a page break before,
 // "C" the cover picture, "B" a paragraph holding only a page break; an
 // optional ":N" gives its length (default 10).
-std::vector<TChunkPar> Pars(const std::string& spec) {
+std::vector<TChunkPar> Pars(const std::string& layout) {
   std::vector<TChunkPar> pars;
-  std::istringstream words(spec);
+  std::istringstream words(layout);
   for (std::string word; words >> word;) {
     TChunkPar par;
     par.length = 10;
