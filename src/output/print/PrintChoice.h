@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -81,5 +82,10 @@ class IPrintDialogs {
   virtual bool ConfirmTwoSidedPass(const std::string& printerName, std::int32_t sheets,
                                    std::int32_t pass, TDuplexCode code) = 0;
 };
+
+// Installed once by the program's dialogs; printing without them throws.
+void InstallPrintDialogs(std::unique_ptr<IPrintDialogs> dialogs);
+bool PrintDialogsInstalled();
+IPrintDialogs& PrintDialogs();
 
 }  // namespace qm
