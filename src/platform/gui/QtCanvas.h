@@ -62,9 +62,10 @@ QColor ToQColor(TColor color);
 void InstallQtBitmapFactory();
 // The desktop's window and window-text colours for unset colour-scheme slots.
 void InstallQtSystemColors();
-// A GUI application for painting and dialogs outside the program (tools,
-// tests, benchmarks): made on the off-screen platform unless one exists or a
-// display is named.
+// A plain GUI application for painting outside the program (tools, tests,
+// benchmarks), which loads no widget library: made on the off-screen
+// platform unless one exists or a display is named. Dialogs need
+// EnsureWidgetApplication instead.
 void EnsureGuiApplication();
 
 // Writes the bitmap as a PNG file; false when it cannot be written.
