@@ -47,10 +47,11 @@ struct TShellServices {
   // Opens a document, project or picture file in the program. Unset: the
   // desktop's opener opens it.
   TOptionalService<void(const std::u16string& file)> openInProgram;
-  // File kinds by extension. Unset: false, so such a file is asked about.
+  // File kinds by extension: a confirmed link to a document or a picture
+  // opens in the program when the option above asks for it. Unset: false,
+  // so the desktop's opener opens it.
   TOptionalService<bool(const std::u16string& file)> isDocumentFileName;
   TOptionalService<bool(const std::u16string& file)> isPictureFileName;
-  TOptionalService<bool(const std::u16string& file)> isWebFileName;
   // Puts the text on the clipboard. Unset: nothing.
   TOptionalService<void(const std::u16string& text)> copyTextToClipboard;
   // Shows the error for a file that cannot be created, with Retry and Cancel.

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "editing/Clipboard.h"
@@ -171,6 +172,10 @@ class TClipboardManager {
   std::int32_t ClipCounter() const { return clipCounter_; }
   // The HTML block and its source address read for the last history item.
   const std::string& HtmlText() const { return htmlText_; }
+  // The address of the page whose HTML is being pasted, the base of its
+  // relative addresses; empty outside such a paste.
+  const std::string& PasteSourceAddress() const { return pasteSourceAddress_; }
+  void SetPasteSourceAddress(std::string address) { pasteSourceAddress_ = std::move(address); }
 
  private:
   std::optional<std::string> ReadFormat(std::string_view format) const;
@@ -183,6 +188,7 @@ class TClipboardManager {
   bool open_ = false;
   std::string htmlText_;
   std::string sourceAddress_;
+  std::string pasteSourceAddress_;
   std::vector<std::unique_ptr<TClipHistoryItem>> history_;
   TClipHistoryItem* itemInPaste_ = nullptr;
   std::int32_t clipCounter_ = 0;

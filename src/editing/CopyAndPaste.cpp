@@ -508,8 +508,21 @@ bool ReadClipboard(TDoc& target, std::string format, bool automatic, TPasteConte
   }
   if (IsClipRtfFormat(format) || (format == kClipHtml && HasFormatReader(kFormatHTML))) {
     // The desktop's text/html is the bare page; the reader takes it framed
-    // in the header that other systems' clipboards carry.
-    if (format == kClipHtml) *bytes = FrameBareHtml(*bytes);
+    // in the header that other systems' clipboards carry. A block that has
+    // that header already may name the page's address, the base of its
+    // relative links and pictures while it is read, and of nothing after.
+    struct TPasteSource {
+      TClipboardManager& manager;
+      ~TPasteSource() { manager.SetPasteSourceAddress({}); }
+    } pasteSource{manager};
+    if (format == kClipHtml) {
+      const std::int64_t start = bytes->starts_with("Version:") ? ClipboardHtmlStart(*bytes) : -1;
+      if (start >= 0) {
+        manager.SetPasteSourceAddress(Utf16ToUtf8(ClipboardHtmlSourceUrl(*bytes, start)));
+      } else {
+        *bytes = FrameBareHtml(*bytes);
+      }
+    }
     if ((!IsClipRtfFormat(format) || LooksLikeRtf(*bytes)) &&
         ReadDocument(target, *bytes, false, out)) {
       return true;

@@ -47,6 +47,7 @@ enum TLineBreakStyle : std::uint8_t {
 enum TLoadSaveFlag : std::uint32_t {
   kLoadSaveCompactRtf = 0x01,
   kLoadSaveCursorPosition = 0x08,
+  kLoadSaveOpenLinksInProgram = 0x100,
   kLoadSaveDownloadImages = 0x200,
 };
 

@@ -6,6 +6,7 @@
 
 #include "core/settings/ConfigMan.h"
 #include "core/Errors.h"
+#include "core/Files.h"
 #include "core/HttpDownload.h"
 #include "core/ProgramState.h"
 #include "core/settings/SettingsFile.h"
@@ -146,6 +147,30 @@ void RemoveListFormatOfTouchedPars(TDoc& document) {
   RemoveListFormat(document);
 }
 
+// Bits of the General flags that are off by default ("FlagsDOff").
+constexpr std::uint32_t kDOffNeverRecycle = 1u << 15;
+constexpr std::uint32_t kDOffAllowEditingReadOnly = 1u << 18;
+
+bool DefaultOffFlag(std::uint32_t flag) {
+  return (static_cast<std::uint32_t>(GetConfigMan().Options().general.flagsDefaultOff) & flag) != 0;
+}
+
+// What the desktop helpers ask of the program: the kinds of linked files it
+// opens itself, and the clipboard it copies an address to.
+void AddShellAnswers(TShellServices& shell) {
+  if (!shell.isDocumentFileName.Present()) {
+    shell.isDocumentFileName = [](const std::u16string& file) { return IsDocumentFileName(file); };
+  }
+  if (!shell.isPictureFileName.Present()) {
+    shell.isPictureFileName = [](const std::u16string& file) { return IsPictureFileName(file); };
+  }
+  if (!shell.copyTextToClipboard.Present()) {
+    shell.copyTextToClipboard = [](const std::u16string& text) {
+      ClipboardManager().SetText(text);
+    };
+  }
+}
+
 // The hooks that read the configuration manager's options, where the set
 // leaves them empty.
 void AddOptionHooks(TProgramServices& services) {
@@ -164,6 +189,22 @@ void AddOptionHooks(TProgramServices& services) {
   }
   if (!services.shell.configuredUserFolder.Present())
     services.shell.configuredUserFolder = UserFolderSetting;
+  // "Never move files to the Recycle Bin" and "Allow editing read-only
+  // documents" are bits of the General flags that are off by default.
+  if (!services.shell.recyclingTurnedOff.Present())
+    services.shell.recyclingTurnedOff = [] { return DefaultOffFlag(kDOffNeverRecycle); };
+  if (!services.documents.allowEditingReadOnly.Present()) {
+    services.documents.allowEditingReadOnly = [] {
+      return DefaultOffFlag(kDOffAllowEditingReadOnly);
+    };
+  }
+  // "Open hyperlinks to supported documents in Quilmere".
+  if (!services.shell.openLinkedFilesInProgram.Present()) {
+    services.shell.openLinkedFilesInProgram = [] {
+      const auto flags = static_cast<std::uint32_t>(GetConfigMan().Options().loadSave.flags);
+      return (flags & kLoadSaveOpenLinksInProgram) != 0;
+    };
+  }
   if (!services.undo.groupUndo.Present()) {
     services.undo.groupUndo = [] {
       constexpr std::uint32_t kEditGroupUndo = 1u << 1;
@@ -249,6 +290,18 @@ void InstallProgramServices(TProgramServices services) {
   }
   if (!services.formats.isInTemplatesFolder)
     services.formats.isInTemplatesFolder = IsInTemplatesFolder;
+  // Relative addresses of pasted HTML resolve against the page it came from.
+  if (!services.formats.clipboardSourceAddress) {
+    services.formats.clipboardSourceAddress = [] {
+      return Utf8ToUtf16(ClipboardManager().PasteSourceAddress());
+    };
+  }
+  AddShellAnswers(services.shell);
+  if (!services.fileLists.isRemovableDrive) {
+    services.fileLists.isRemovableDrive = [](const std::u16string& path) {
+      return IsRemovableDrive(path);
+    };
+  }
   SetFormatServices(std::move(services.formats));
   SetDocumentServices(std::move(services.documents));
   SetShellServices(std::move(services.shell));

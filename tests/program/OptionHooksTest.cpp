@@ -79,6 +79,9 @@ TEST(OptionHooksTest, TheSetDecidesWhetherTheUserOptionsAreRead) {
         static_cast<bool>(FormatServices().loadTemplate),
         static_cast<bool>(FormatServices().addRecentFile),
         ShellServices().configuredUserFolder.Present(),
+        ShellServices().recyclingTurnedOff.Present(),
+        ShellServices().openLinkedFilesInProgram.Present(),
+        DocumentServices().allowEditingReadOnly.Present(),
         UndoServices().groupUndo.Present(),
     };
     for (std::size_t hook = 0; hook < std::size(installed); ++hook)

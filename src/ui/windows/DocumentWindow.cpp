@@ -1193,24 +1193,12 @@ bool TDocForm::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- The factory ----
 
-namespace {
-
-// A paint that was refused leaves the rulers' snapshots out of date: they
-// are forgotten, and every window is laid out and repainted once the event
-// loop is back.
-void InstallRulerRepaint() {
-  TDispatcherServices services = DispatcherServices();
-  if (services.repaintAllWindows.Present()) return;
-  services.repaintAllWindows = [](TDoc&) {
-    for (QWidget* widget : QApplication::allWidgets()) {
-      if (auto* ruler = dynamic_cast<TRuler*>(widget)) ruler->Invalidate();
-    }
-    QTimer::singleShot(0, qApp, [] { RelayoutAllDocs(); });
-  };
-  SetDispatcherServices(std::move(services));
+void RepaintAllWindowsAfterRefusedPaint(TDoc&) {
+  for (QWidget* widget : QApplication::allWidgets()) {
+    if (auto* ruler = dynamic_cast<TRuler*>(widget)) ruler->Invalidate();
+  }
+  QTimer::singleShot(0, qApp, [] { RelayoutAllDocs(); });
 }
-
-}  // namespace
 
 std::unique_ptr<IWindowFactory> MakeDocFormFactory(QMdiArea* area) {
   InstallQtBitmapFactory();
@@ -1220,7 +1208,6 @@ std::unique_ptr<IWindowFactory> MakeDocFormFactory(QMdiArea* area) {
   InitCommandBars();
   const TCaretPlatformMetrics metrics = CaretPlatformMetrics();
   if (metrics.width > 0) SetCaretSystemMetrics(metrics.width, metrics.dpi);
-  InstallRulerRepaint();
   return std::make_unique<TDocFormFactory>(area);
 }
 

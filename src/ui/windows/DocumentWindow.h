@@ -222,6 +222,11 @@ class TDocForm final : public QWidget, public IDocWindow, private IDocWatcher {
   int dragGapRight_ = -1;
 };
 
+// A paint was refused while a command ran: the rulers' snapshots are out of
+// date and forgotten, and every window is laid out and repainted once the
+// event loop is back.
+void RepaintAllWindowsAfterRefusedPaint(TDoc& document);
+
 // Makes each document's window: a child window of the area (none: windows
 // of their own, as tests use them). Installs the Qt canvas and the caret's
 // metrics first.
