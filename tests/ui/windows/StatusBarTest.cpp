@@ -9,18 +9,23 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <vector>
 
+#include "core/UserInterface.h"
 #include "core/settings/ConfigMan.h"
 #include "core/text/Unicode.h"
 #include "formats/Open.h"
+#include "layout/SelectionServices.h"
 #include "layout/Statistics.h"
 #include "support/ExternalTools.h"
 #include "support/ScriptedCommandContext.h"
 #include "support/TestServices.h"
+#include "ui/dialogs/QtUserInterface.h"
 #include "ui/ShownDocument.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/windows/MainWindow.h"
+#include "ui/windows/ScreenServices.h"
 #include "ui/windows/StatusFacts.h"
 #include "ui/windows/StatusBarSampleFacts.h"
 
@@ -460,6 +465,19 @@ TEST_F(StatusBarProgressTest, StatisticsOfALongDocumentShowProgress) {
   TMainWindow window({});
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  // The progress hooks the screen set gives the program, and the window's
+  // user interface behind them.
+  TProgramServices screen;
+  AddScreenServices(screen);
+  TSelectionServices installed = SelectionServices();
+  installed.showProgress = screen.selection.showProgress;
+  installed.stepProgress = screen.selection.stepProgress;
+  installed.hideProgress = screen.selection.hideProgress;
+  SetSelectionServices(std::move(installed));
+  struct TRestore {
+    std::unique_ptr<IUserInterface> previous;
+    ~TRestore() { SetUserInterface(std::move(previous)); }
+  } restore{SetUserInterface(MakeQtUserInterface())};
   TDoc doc(true);
   TDocOpeningOptions options;
   options.fileName = Utf8ToUtf16(testing::LongRtfPath().string());
