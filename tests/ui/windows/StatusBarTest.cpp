@@ -4,6 +4,9 @@
 // progress display and the idle-time word count.
 #include "ui/windows/StatusBar.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -493,12 +496,25 @@ TEST_F(StatusBarProgressTest, StatisticsOfALongDocumentShowProgress) {
     if (blocks.empty() || blocks.back() != bar.FilledBlocks()) blocks.push_back(bar.FilledBlocks());
   };
   SetSelectionServices(selection);
+  // The count holds the event loop: what the bar shows meanwhile it paints
+  // at once.
+  struct TPaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  } counter;
+  QCoreApplication::processEvents();
+  bar.installEventFilter(&counter);
   const TDocStatistics statistics = CollectStatistics(doc, true);
+  bar.removeEventFilter(&counter);
   EXPECT_GT(statistics.words, 10000);
   ASSERT_FALSE(blocks.empty());
   EXPECT_EQ(blocks.front(), 0);
   EXPECT_GE(blocks.back(), 19);
   EXPECT_EQ(blocks.size(), static_cast<std::size_t>(blocks.back() + 1)) << "one repaint a block";
+  EXPECT_GT(counter.paints, blocks.back()) << "the blocks were not painted as they filled";
   EXPECT_EQ(bar.ProgressMode(), 0);
   EXPECT_FALSE(bar.ProgressShown());
 }
