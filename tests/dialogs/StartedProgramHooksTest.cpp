@@ -101,9 +101,18 @@ TEST_F(StartedProgramHooksTest, TypedTextTakesTheKeyboardsLanguageUnlessTheDocum
     if (c.flag >= 0) doc.SetFlag(c.flag, false);
   }
 
+  // Switched to a US keyboard, English is typed into German text.
+  test::Select(doc, {test::R(0, 4, 0, 4)});
+  doc.FixedTypingLanguage = 0;
+  ViewOf(doc).TypingFormat[kCharLanguage] = kGerman;
+  doc.SetFlag(kFlagUnchangedSinceCaretPlaced, false);
+  EXPECT_EQ(SelectionServices().inputLanguage.Call(doc), kGerman);
+  LayoutManager().LoadNames({{"us", ""}});
+  EXPECT_EQ(SelectionServices().inputLanguage.Call(doc), kEnglish) << "the keyboard was switched";
+
   // A character typed right after the caret was placed is German, though
   // the text around it is English.
-  doc.FixedTypingLanguage = 0;
+  GermanKeyboard();
   test::Select(doc, {test::R(0, 4, 0, 4)});
   ViewOf(doc).TypingFormat[kCharLanguage] = kEnglish;
   doc.SetFlag(kFlagUnchangedSinceCaretPlaced, true);
