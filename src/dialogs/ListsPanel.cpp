@@ -450,6 +450,7 @@ void InstallListsPanel() {
   };
   SetListsPanelHooks(std::move(hooks));
   InstallAutoListStart();
+  InstallListGalleryLevels();
 }
 
 }  // namespace qm

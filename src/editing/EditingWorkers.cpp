@@ -4,12 +4,14 @@
 #include <string>
 #include <utility>
 
+#include "core/AttrAccess.h"
 #include "core/Errors.h"
 #include "core/FormatTypes.h"
 #include "document/Document.h"
 #include "document/FieldPlaces.h"
 #include "document/Fields.h"
 #include "document/Operations.h"
+#include "document/Paragraph.h"
 #include "editing/Bookmarks.h"
 #include "editing/CellCommands.h"
 #include "editing/ClippyBankPaste.h"
@@ -42,6 +44,7 @@
 #include "editing/TextConversion.h"
 #include "editing/Typing.h"
 #include "layout/SelectionServices.h"
+#include "layout/ViewGeometry.h"
 
 namespace qm {
 namespace {
@@ -161,6 +164,28 @@ std::uint32_t RemoveBookmarkWorker(TDoc& document, const TCommandArgs& args) {
   return 0;
 }
 
+// The paragraph left when a whole story was deleted starts afresh: a header
+// or footer, or a paragraph of a style of its own, goes back to its style's
+// paragraph format; any other becomes a plain Normal paragraph.
+void ResetEmptiedStoryParagraph(TDoc& document, std::int32_t paragraph) {
+  if (paragraph < 0 || paragraph >= document.ParCount()) return;
+  const TDocRange range{MakePos(paragraph, 0), MakePos(paragraph, document.Par(paragraph).length)};
+  const std::int32_t style = GetAttr(document.Par(paragraph).format, kParStyle);
+  if (document.StoryOfPar(paragraph) == kStoryHeadersFooters || (IsDefined(style) && style != 0)) {
+    ResetToStyleFormat(document, nullptr, &range, false);
+  } else {
+    ApplyStyle(document, nullptr, &range, nullptr, nullptr, true, 0);
+  }
+}
+
+// The language typed text gets, starting from the typing format's own.
+std::int32_t TypedTextLanguage(TDoc& document) {
+  std::int32_t language =
+      document.ViewState ? ViewOf(document).TypingFormat[kCharLanguage] : kUndefined;
+  InputLanguage(document, language);
+  return language;
+}
+
 }  // namespace
 
 void InstallEditingWorkers() {
@@ -222,7 +247,12 @@ void InstallEditingWorkers() {
   if (!selection.rememberEditPosition.Present()) {
     selection.rememberEditPosition = [](TDoc& d) { RememberEditPosition(d, d.Caret); };
   }
+  if (!selection.inputLanguage.Present()) selection.inputLanguage = TypedTextLanguage;
   SetSelectionServices(std::move(selection));
+  TInsertDeleteServices deleting = InsertDeleteServices();
+  if (!deleting.resetStoryParagraph.Present())
+    deleting.resetStoryParagraph = ResetEmptiedStoryParagraph;
+  SetInsertDeleteServices(std::move(deleting));
 }
 
 }  // namespace qm

@@ -409,6 +409,25 @@ bool LanguageUsesCodePage1252(std::int32_t language) {
          kCodePage1252Languages.end();
 }
 
+namespace {
+
+// The keyboard's language when typed text last asked for it.
+struct TKeyboardLanguageSeen {
+  std::int32_t language = 0;
+};
+
+// A keyboard switched to another language since typed text last asked
+// marks the document: its next text takes the new keyboard's language even
+// inside text of another language.
+void NoteKeyboardSwitch(TDoc& document, std::int32_t keyboard) {
+  if (keyboard <= 0) return;
+  std::int32_t& seen = ProgramState().Part<TKeyboardLanguageSeen>().language;
+  if (seen > 0 && seen != keyboard) document.SetFlag(kFlagUnchangedSinceCaretPlaced, true);
+  seen = keyboard;
+}
+
+}  // namespace
+
 void InputLanguage(TDoc& document, std::int32_t& language) {
   if (document.Flag(kFlagKeepCallerLanguage)) return;
   const TTypingServices& services = MutableTypingServices();
@@ -422,6 +441,7 @@ void InputLanguage(TDoc& document, std::int32_t& language) {
       const std::int32_t typing =
           document.ViewState ? ViewOf(document).TypingFormat[kCharLanguage] : kUndefined;
       const std::int32_t keyboard = services.keyboardLanguage.Call().value_or(0);
+      NoteKeyboardSwitch(document, keyboard);
       const bool keyboardWins = typing == kUndefined ||
                                 document.Flag(kFlagUnchangedSinceCaretPlaced) ||
                                 !LanguageUsesCodePage1252(typing) ||

@@ -207,14 +207,6 @@ const std::map<std::string, std::string>& OptionalHooks() {
       {"typing.drawAnimationFrame", "the typing animation is not built yet"},
       // Not installed at start yet: each loses what its comment says when
       // empty. Listed so that installing one fails this walk until it goes.
-      {"typing.keyboardLanguage", "not installed yet: the keyboard's language is unknown"},
-      {"typing.cancelInputMethod", "not installed yet: a composition is not dropped"},
-      {"insertDelete.resetStoryParagraph", "not installed yet: the paragraph keeps its format"},
-      {"formatting.listGallery", "not installed yet: no gallery for single-level lists"},
-      {"selection.inputLanguage", "not installed yet: the typing format keeps its language"},
-      {"selection.showProgress", "not installed yet: no progress is shown"},
-      {"selection.stepProgress", "not installed yet: no progress is shown"},
-      {"selection.hideProgress", "not installed yet: no progress is shown"},
       {"spelling.settingsWritingAllowed", "not installed yet: always allowed"},
       {"spelling.autocorrectExceptions", "not installed yet: spelling sees no exceptions"},
       {"spelling.changedReplaceList", "not installed yet: spelling sees no replace list"},

@@ -13,7 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/AttrAccess.h"
 #include "core/text/Unicode.h"
+#include "document/AutoLists.h"
 #include "document/ContentStream.h"
 #include "document/DocumentDump.h"
 #include "document/Fields.h"
@@ -49,6 +51,20 @@ inline void Select(TDoc& target, const std::vector<TDocRange>& ranges) {
 inline std::string PlainText(const TDoc& target, std::int32_t paragraph) {
   const TParText text = target.Par(paragraph).GetText();
   return Utf16ToUtf8(text.View().substr(0, static_cast<std::size_t>(text.Length() - 1)));
+}
+
+// Puts the paragraph at level 0 of a new single-level numbered list ("1.",
+// "2.", ...), which it returns.
+inline TAutoList& PutInSingleLevelList(TDoc& target, TPar& par) {
+  auto single = NewAutoList();
+  single->flags = kListSingleLevel;
+  single->Level(0).numberingStyle = 0;
+  single->Level(0).levelText = std::u16string(u"\u0000.", 2);
+  target.ListDefs.push_back(std::move(single));
+  TAutoList& list = *target.ListDefs.back();
+  SetAttr(par.format, kParList, list.Ref());
+  SetAttr(par.format, kParListLevel, 0);
+  return list;
 }
 
 // Drops through plain text: the dragged ranges are written one blank apart

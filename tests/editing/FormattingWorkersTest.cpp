@@ -22,6 +22,7 @@
 #include "document/Paragraph.h"
 #include "document/TableRows.h"
 #include "document/Undo.h"
+#include "editing/EditingTestSupport.h"
 #include "layout/LayoutTestSupport.h"
 #include "layout/LineBreaking.h"
 #include "layout/Pagination.h"
@@ -624,15 +625,8 @@ TEST_F(FormattingWorkers, DemotingAndPromotingMoveListItemsBetweenLevels) {
 }
 
 TEST_F(FormattingWorkers, DemotingInASingleLevelListTakesAFittingGalleryList) {
-  auto single = NewAutoList();
-  single->flags = kListSingleLevel;
-  single->Level(0).numberingStyle = 0;  // numbered
-  single->Level(0).levelText = std::u16string(u"\u0000.", 2);
-  doc.ListDefs.push_back(std::move(single));
-  TAutoList& list = *doc.ListDefs.back();
   TPar& par = Par(u"item");
-  SetFormat(par, kParList, list.Ref());
-  SetFormat(par, kParListLevel, 0);
+  TAutoList& list = test::PutInSingleLevelList(doc, par);
   SetFormat(par, kParFirstIndent, -360);
   SetFormat(par, kParLeftIndent, 360);
   Select({Range(0, 0, 0, 1)});

@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/AttrAccess.h"
 #include "core/Formats.h"
@@ -17,6 +18,7 @@
 #include "core/settings/ConfigMan.h"
 #include "document/Document.h"
 #include "document/Shapes.h"
+#include "editing/FormattingWorkers.h"
 #include "editing/InsertDelete.h"
 #include "formats/Dispatch.h"
 #include "formats/rtf/RtfReader.h"
@@ -366,6 +368,18 @@ bool RestoreListGallery() {
   LoadedGallery().reset();
   LoadListGallery(true);
   return true;
+}
+
+void InstallListGalleryLevels() {
+  TFormattingServices services = FormattingServices();
+  services.listGallery = [] {
+    const TListGallery& gallery = LoadListGallery();
+    std::vector<const TAutoList*> lists;
+    for (const std::vector<TAutoList*>& kind : gallery.kinds)
+      lists.insert(lists.end(), kind.begin(), kind.end());
+    return lists;
+  };
+  SetFormattingServices(std::move(services));
 }
 
 std::string ListKindName(int kind) { return std::string(kKindNames[KindIndex(kind)]); }

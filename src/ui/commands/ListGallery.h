@@ -103,6 +103,10 @@ const TClipLibFolder* PictureBulletsFolder();
 // folder when it holds pictures; empty for neither.
 std::u16string BulletPictureStartFolder();
 
+// Makes the gallery's entries, in gallery order, the lists a single-level
+// list takes its further levels from when a paragraph is demoted.
+void InstallListGalleryLevels();
+
 // The kind's name as messages and hints give it ("simple bulleted", ...).
 std::string ListKindName(int kind);
 

@@ -44,7 +44,6 @@
 #include "language/LanguageCheck.h"
 #include "language/SpellServices.h"
 #include "language/SpellcheckerDownload.h"
-#include "layout/SelectionServices.h"
 #include "layout/StoryRanges.h"
 #include "layout/ViewGeometry.h"
 #include "platform/base/FileSystem.h"
@@ -202,11 +201,6 @@ TMainWindow::~TMainWindow() {
     band_->CloseAllBarDropDowns();
   }
   if (statusBar_) {
-    TSelectionServices selection = SelectionServices();
-    selection.showProgress = {};
-    selection.stepProgress = {};
-    selection.hideProgress = {};
-    SetSelectionServices(std::move(selection));
     TFormatServices formats = FormatServices();
     formats.shortenForStatus = nullptr;
     SetFormatServices(std::move(formats));
@@ -299,16 +293,6 @@ void TMainWindow::CreateStatusBar() {
   setStatusBar(statusBar_);
   statisticsTimer_.setSingleShot(true);
   QObject::connect(&statisticsTimer_, &QTimer::timeout, this, [this] { ArmIdlePass(); });
-  // Long work of the layout (statistics) shows its progress in the bar.
-  TSelectionServices selection = SelectionServices();
-  selection.showProgress = [this](const std::string& text, std::int32_t maximum) {
-    statusBar_->ShowProgress(maximum, text);
-  };
-  selection.stepProgress = [this](std::int32_t position) {
-    statusBar_->SetProgressPosition(position);
-  };
-  selection.hideProgress = [this] { statusBar_->HideProgress(true); };
-  SetSelectionServices(std::move(selection));
   TStatusBarServices bar;
   if (services_.writingTarget.Present()) {
     bar.writingTarget = [this] {

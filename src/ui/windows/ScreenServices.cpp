@@ -2,16 +2,24 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QInputMethod>
+#include <QLocale>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/Errors.h"
+#include "core/Files.h"
+#include "core/Languages.h"
 #include "core/Sounds.h"
+#include "core/UserInterface.h"
 #include "document/Document.h"
 #include "document/StateFlags.h"
 #include "editing/ClipboardManager.h"
@@ -20,6 +28,7 @@
 #include "language/SpellAtCaret.h"
 #include "layout/SelectionServices.h"
 #include "platform/gui/CapsLock.h"
+#include "platform/gui/KeyboardGroup.h"
 #include "platform/gui/QtScreens.h"
 #include "program/DocDispatcher.h"
 #include "ui/commands/CharacterFormatCommands.h"
@@ -159,6 +168,20 @@ std::function<void(bool)> OtherWindowsSwitch() {
   };
 }
 
+// The language of the layout the keyboard types with: on X the active
+// group of the configured layouts, elsewhere the input method's locale;
+// 0 when neither tells.
+std::int32_t ActiveKeyboardLanguage() {
+  TLayoutManager& layouts = LayoutManager();
+  if (const std::optional<int> group = platform::ActiveKeyboardGroup()) layouts.SetActive(*group);
+  if (layouts.Count() > 0) {
+    if (const platform::LangId language = layouts.LanguageAt(layouts.ActiveIndex())) return language;
+  }
+  const QInputMethod* input = QGuiApplication::inputMethod();
+  if (input == nullptr || input->locale().language() == QLocale::C) return 0;
+  return LangIdFromISOCode(input->locale().bcp47Name().toStdString());
+}
+
 }  // namespace
 
 void AddScreenServices(TProgramServices& services) {
@@ -184,6 +207,20 @@ void AddScreenServices(TProgramServices& services) {
     return form == nullptr || form->CaretAllowed();
   };
   services.dispatcher.repaintAllWindows = RepaintAllWindowsAfterRefusedPaint;
+  // Typed text takes the keyboard's language; a composition the document
+  // drops is dropped by the input method too, not committed later.
+  services.typing.keyboardLanguage = ActiveKeyboardLanguage;
+  services.typing.cancelInputMethod = [](TDoc&) {
+    if (QInputMethod* input = QGuiApplication::inputMethod()) input->reset();
+  };
+  // Long work shows its progress in the status bar's one display.
+  services.selection.showProgress = [](const std::string& text, std::int32_t maximum) {
+    UserInterface().ProgressStart(text, maximum);
+  };
+  services.selection.stepProgress = [](std::int32_t position) {
+    UserInterface().ProgressStep(position);
+  };
+  services.selection.hideProgress = [] { UserInterface().ProgressEnd(true); };
   services.autocorrect.capsLockOn = platform::CapsLockOn;
   services.autocorrect.switchCapsLockOff = [] { platform::SwitchCapsLockOff(); };
   services.autocorrect.enableOtherWindows = OtherWindowsSwitch();

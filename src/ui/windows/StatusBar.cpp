@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QHelpEvent>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -26,6 +27,9 @@
 
 namespace qm {
 namespace {
+
+// The progress display's start and end, for the checks of the real program.
+Q_LOGGING_CATEGORY(lcStatusProgress, "quilmere.window", QtInfoMsg)
 
 // The notification indicator's blinking: one step shows or hides it.
 constexpr int kBlinkStepMs = 500;
@@ -215,7 +219,11 @@ void TStatusBar::SetProgressRange(std::int64_t minimum, std::int64_t maximum) {
 void TStatusBar::SetProgressPosition(std::int64_t position) {
   const int before = FilledBlocks();
   position_ = std::clamp(position, minimum_, maximum_);
-  if (FilledBlocks() != before) Invalidate();
+  // Painted at once: the work that steps the display holds the event loop.
+  if (FilledBlocks() != before) {
+    ++repaints_;
+    repaint();
+  }
 }
 
 void TStatusBar::ShowProgress(std::int64_t maximum, const std::string& caption) {
@@ -226,10 +234,14 @@ void TStatusBar::ShowProgress(std::int64_t maximum, const std::string& caption) 
   ++repaints_;
   repaint();
   progressShown_ = true;
+  qCDebug(lcStatusProgress).noquote()
+      << "progress shown:" << QString::fromStdString(caption) << "up to" << maximum;
 }
 
 void TStatusBar::HideProgress(bool complete) {
   if (!isVisible()) return;
+  qCDebug(lcStatusProgress).noquote()
+      << "progress hidden at" << position_ << "of" << maximum_ << (complete ? "complete" : "stopped");
   if (complete) SetProgressPosition(maximum_);
   SetProgressState(0, {});
   Invalidate();

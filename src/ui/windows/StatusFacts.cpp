@@ -2,11 +2,13 @@
 #include "ui/windows/StatusFacts.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
 
+#include "core/FormatTypes.h"
 #include "core/Languages.h"
 #include "core/Units.h"
 #include "document/DocWatcher.h"
@@ -192,8 +194,9 @@ TStatusBar::TState StatusStateOf(TDoc* document, std::uint32_t enabled) {
   facts.atText = FormatMeasure(line ? line->top : 0);
   facts.modified = hints.modified = doc.Modified;
   facts.overwrite = TypingState().overwrite;
-  facts.language = GetLanguageName(
-      SelectionServices().inputLanguage.Call(doc).value_or(doc.DefaultLanguage));
+  // Typing at the caret with no language known is in the document's.
+  const std::int32_t typed = SelectionServices().inputLanguage.Call(doc).value_or(kUndefined);
+  facts.language = GetLanguageName(IsDefined(typed) && typed > 0 ? typed : doc.DefaultLanguage);
   if (const TRunningCounts* counts = StatusCountsOf(doc)) {
     facts.charsNoSpaces = counts->charsNoSpaces;
     facts.charsWithSpaces = counts->charsWithSpaces;

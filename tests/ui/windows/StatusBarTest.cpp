@@ -4,23 +4,31 @@
 // progress display and the idle-time word count.
 #include "ui/windows/StatusBar.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <vector>
 
+#include "core/UserInterface.h"
 #include "core/settings/ConfigMan.h"
 #include "core/text/Unicode.h"
 #include "formats/Open.h"
+#include "layout/SelectionServices.h"
 #include "layout/Statistics.h"
 #include "support/ExternalTools.h"
 #include "support/ScriptedCommandContext.h"
 #include "support/TestServices.h"
+#include "ui/dialogs/QtUserInterface.h"
 #include "ui/ShownDocument.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/windows/MainWindow.h"
+#include "ui/windows/ScreenServices.h"
 #include "ui/windows/StatusFacts.h"
 #include "ui/windows/StatusBarSampleFacts.h"
 
@@ -460,6 +468,19 @@ TEST_F(StatusBarProgressTest, StatisticsOfALongDocumentShowProgress) {
   TMainWindow window({});
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  // The progress hooks the screen set gives the program, and the window's
+  // user interface behind them.
+  TProgramServices screen;
+  AddScreenServices(screen);
+  TSelectionServices installed = SelectionServices();
+  installed.showProgress = screen.selection.showProgress;
+  installed.stepProgress = screen.selection.stepProgress;
+  installed.hideProgress = screen.selection.hideProgress;
+  SetSelectionServices(std::move(installed));
+  struct TRestore {
+    std::unique_ptr<IUserInterface> previous;
+    ~TRestore() { SetUserInterface(std::move(previous)); }
+  } restore{SetUserInterface(MakeQtUserInterface())};
   TDoc doc(true);
   TDocOpeningOptions options;
   options.fileName = Utf8ToUtf16(testing::LongRtfPath().string());
@@ -475,12 +496,25 @@ TEST_F(StatusBarProgressTest, StatisticsOfALongDocumentShowProgress) {
     if (blocks.empty() || blocks.back() != bar.FilledBlocks()) blocks.push_back(bar.FilledBlocks());
   };
   SetSelectionServices(selection);
+  // The count holds the event loop: what the bar shows meanwhile it paints
+  // at once.
+  struct TPaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  } counter;
+  QCoreApplication::processEvents();
+  bar.installEventFilter(&counter);
   const TDocStatistics statistics = CollectStatistics(doc, true);
+  bar.removeEventFilter(&counter);
   EXPECT_GT(statistics.words, 10000);
   ASSERT_FALSE(blocks.empty());
   EXPECT_EQ(blocks.front(), 0);
   EXPECT_GE(blocks.back(), 19);
   EXPECT_EQ(blocks.size(), static_cast<std::size_t>(blocks.back() + 1)) << "one repaint a block";
+  EXPECT_GT(counter.paints, blocks.back()) << "the blocks were not painted as they filled";
   EXPECT_EQ(bar.ProgressMode(), 0);
   EXPECT_FALSE(bar.ProgressShown());
 }
