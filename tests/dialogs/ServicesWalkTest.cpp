@@ -226,13 +226,6 @@ const std::map<std::string, std::string>& OptionalHooks() {
       {"selection.showProgress", "not installed yet: no progress is shown"},
       {"selection.stepProgress", "not installed yet: no progress is shown"},
       {"selection.hideProgress", "not installed yet: no progress is shown"},
-      {"spelling.settingsWritingAllowed", "not installed yet: always allowed"},
-      {"spelling.autocorrectExceptions", "not installed yet: spelling sees no exceptions"},
-      {"spelling.changedReplaceList", "not installed yet: spelling sees no replace list"},
-      {"spelling.autocorrectLanguageFlags", "not installed yet: no language flags"},
-      {"spelling.expandLigatures", "not installed yet: ligatures stay"},
-      {"spelling.applyLigatures", "not installed yet: ligatures stay"},
-      {"spelling.replacedQuotes", "not installed yet: straight quotes stay"},
   };
   return optional;
 }

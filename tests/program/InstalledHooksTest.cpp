@@ -16,6 +16,7 @@
 #include "editing/FontFallback.h"
 #include "language/OccurrenceSearch.h"
 #include "layout/CaretMovement.h"
+#include "support/TestServices.h"
 
 namespace qm {
 namespace {
@@ -26,11 +27,7 @@ class InstalledHooksTest : public test::EditingFixture {
  protected:
   // The services again, now reading the user's options as the program's do.
   void FollowUserOptions() {
-    TProgramServices services;
-    services.userInterface = SetUserInterface(nullptr);
-    services.windowFactory = SetWindowFactory(nullptr);
-    services.screen.clipboard = SetClipboard(nullptr);
-    InstallProgramServices(std::move(services));
+    testing::InstallTestServices(true);
     SetLineBreaker(&breaker);
   }
 };
