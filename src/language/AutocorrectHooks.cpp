@@ -30,39 +30,46 @@ bool SpellcheckerAccepts(std::u16string_view word, std::int32_t language) {
 }  // namespace
 
 void AddAutocorrectSpellHooks(TSpellServices& services) {
-  services.autocorrectExceptions = [](std::int32_t language) {
-    TAutocorrectLangOptions& options = GetAutocorrectManager().LangOptions(language);
-    std::vector<std::u16string> words = options.CapitalisationExceptions();
-    const auto& other = options.OtherExceptions();
-    words.insert(words.end(), other.begin(), other.end());
-    return words;
-  };
-  services.changedReplaceList = [](std::int32_t language) -> std::optional<TReplaceList> {
-    TAutocorrectLangOptions& options = GetAutocorrectManager().LangOptions(language);
-    if (!options.replaceListChanged) return std::nullopt;
-    options.replaceListChanged = false;
-    TReplaceList list;
-    list.reserve(options.ReplaceList().size());
-    for (std::size_t i = 0; i < options.ReplaceList().size(); ++i) list.push_back(options.GetPair(i));
-    return list;
-  };
-  services.autocorrectLanguageFlags = [](std::int32_t language) {
-    return GetAutocorrectManager().LangOptions(language).languageFlags;
-  };
-  services.expandLigatures = [](std::u16string_view text, std::int32_t) {
-    std::u16string expanded(text);
-    ExpandLigatures(expanded);
-    return expanded;
-  };
-  services.applyLigatures = [](std::u16string_view text, std::int32_t language) {
-    return GetAutocorrectManager().LangOptions(language).ApplyLigatures(text);
-  };
-  services.replacedQuotes =
-      [](std::int32_t language) -> std::optional<std::pair<char16_t, char16_t>> {
-    const TAutocorrectLangOptions& options = GetAutocorrectManager().LangOptions(language);
-    if (!(options.spacingFlags & kAcStraightQuotes)) return std::nullopt;
-    return std::pair{QuoteOfStyle(options.quoteStyle, 0), QuoteOfStyle(options.quoteStyle, 1)};
-  };
+  if (!services.autocorrectExceptions)
+    services.autocorrectExceptions = [](std::int32_t language) {
+      TAutocorrectLangOptions& options = GetAutocorrectManager().LangOptions(language);
+      std::vector<std::u16string> words = options.CapitalisationExceptions();
+      const auto& other = options.OtherExceptions();
+      words.insert(words.end(), other.begin(), other.end());
+      return words;
+    };
+  if (!services.changedReplaceList)
+    services.changedReplaceList = [](std::int32_t language) -> std::optional<TReplaceList> {
+      TAutocorrectLangOptions& options = GetAutocorrectManager().LangOptions(language);
+      if (!options.replaceListChanged) return std::nullopt;
+      options.replaceListChanged = false;
+      TReplaceList list;
+      list.reserve(options.ReplaceList().size());
+      for (std::size_t i = 0; i < options.ReplaceList().size(); ++i)
+        list.push_back(options.GetPair(i));
+      return list;
+    };
+  if (!services.autocorrectLanguageFlags)
+    services.autocorrectLanguageFlags = [](std::int32_t language) {
+      return GetAutocorrectManager().LangOptions(language).languageFlags;
+    };
+  if (!services.expandLigatures)
+    services.expandLigatures = [](std::u16string_view text, std::int32_t) {
+      std::u16string expanded(text);
+      ExpandLigatures(expanded);
+      return expanded;
+    };
+  if (!services.applyLigatures)
+    services.applyLigatures = [](std::u16string_view text, std::int32_t language) {
+      return GetAutocorrectManager().LangOptions(language).ApplyLigatures(text);
+    };
+  if (!services.replacedQuotes)
+    services.replacedQuotes =
+        [](std::int32_t language) -> std::optional<std::pair<char16_t, char16_t>> {
+      const TAutocorrectLangOptions& options = GetAutocorrectManager().LangOptions(language);
+      if (!(options.spacingFlags & kAcStraightQuotes)) return std::nullopt;
+      return std::pair{QuoteOfStyle(options.quoteStyle, 0), QuoteOfStyle(options.quoteStyle, 1)};
+    };
 }
 
 void InstallAutocorrect() {

@@ -8,7 +8,7 @@ namespace qm {
 
 struct TSpellServices;
 
-// Fills the AutoCorrect hooks of spellchecking's services.
+// Fills the AutoCorrect hooks of spellchecking's services that are empty.
 void AddAutocorrectSpellHooks(TSpellServices& services);
 
 // Installs commands 25 and 26, the spellcheckers as the judges of AutoCorrect

@@ -115,9 +115,13 @@ void InstallLanguageTools(TProgramServices& services) {
   GetPatternHyphManager();
   InstallWordIndexSpelling();
   SetAutocorrectServices(std::move(services.autocorrect));
-  InstallAutocorrect();
   AddOpenDocuments(services.spelling);
+  // Spellchecking leaves its settings and user dictionaries unwritten
+  // whenever the settings file is.
+  if (!services.spelling.settingsWritingAllowed)
+    services.spelling.settingsWritingAllowed = [] { return !SettingsWritingOff(); };
   SetSpellServices(std::move(services.spelling));
+  InstallAutocorrect();
   InstallDocumentSpelling();
   SetSpellcheckDownloadServices({.relayoutAllDocs = [] { RelayoutAllDocs(); }});
   SetThesaurusDownloadOffer(OfferSpellcheckerDownload);

@@ -489,6 +489,7 @@ void TProgram::WatchProgramDrive() {
           return;
         qCWarning(lcShell) << "the program's drive was removed; ending without writing to it";
         driveReleaseClose_ = driveRemoved_ = true;
+        TurnSettingsWritingOff();
         if (TMainWindow* window = MainWindow()) window->CloseProgram();
       });
 }

@@ -205,15 +205,6 @@ const std::map<std::string, std::string>& OptionalHooks() {
       // Owned by work not built yet: the typing animation's idle step.
       {"typing.saveAnimationBackground", "the typing animation is not built yet"},
       {"typing.drawAnimationFrame", "the typing animation is not built yet"},
-      // Not installed at start yet: each loses what its comment says when
-      // empty. Listed so that installing one fails this walk until it goes.
-      {"spelling.settingsWritingAllowed", "not installed yet: always allowed"},
-      {"spelling.autocorrectExceptions", "not installed yet: spelling sees no exceptions"},
-      {"spelling.changedReplaceList", "not installed yet: spelling sees no replace list"},
-      {"spelling.autocorrectLanguageFlags", "not installed yet: no language flags"},
-      {"spelling.expandLigatures", "not installed yet: ligatures stay"},
-      {"spelling.applyLigatures", "not installed yet: ligatures stay"},
-      {"spelling.replacedQuotes", "not installed yet: straight quotes stay"},
   };
   return optional;
 }

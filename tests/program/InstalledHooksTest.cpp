@@ -33,6 +33,7 @@
 #include "support/FakeClipboard.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TempHome.h"
+#include "support/TestServices.h"
 
 namespace qm {
 namespace {
@@ -43,11 +44,7 @@ class InstalledHooksTest : public test::EditingFixture {
  protected:
   // The services again, now reading the user's options as the program's do.
   void FollowUserOptions() {
-    TProgramServices services;
-    services.userInterface = SetUserInterface(nullptr);
-    services.windowFactory = SetWindowFactory(nullptr);
-    services.screen.clipboard = SetClipboard(nullptr);
-    InstallProgramServices(std::move(services));
+    testing::InstallTestServices(true);
     SetLineBreaker(&breaker);
   }
 };

@@ -17,14 +17,15 @@
 
 namespace qm::testing {
 
-inline void InstallTestServices() {
+// Unless asked to follow them, a test loads no settings: the hooks that
+// would read the user's options keep their defaults.
+inline void InstallTestServices(bool followUserOptions = false) {
   TProgramServices services;
   services.userInterface = SetUserInterface(nullptr);
   services.windowFactory = SetWindowFactory(nullptr);
   services.screen.clipboard = SetClipboard(nullptr);
   services.screen.searchResponsiveness = SetSearchResponsiveness(nullptr);
-  // A test loads no settings: the hooks that would read them keep their defaults.
-  services.followUserOptions = false;
+  services.followUserOptions = followUserOptions;
   InstallProgramServices(std::move(services));
 }
 

@@ -30,6 +30,7 @@ constexpr int kMaxInterfaceZoom = 150;
 
 struct TSettingsFileState {
   std::u16string userFolder;
+  bool writingTurnedOff = false;  // the program's drive is being released
 };
 
 TSettingsFileState& SettingsFileState() { return ProgramState().Part<TSettingsFileState>(); }
@@ -144,8 +145,14 @@ bool WriteSettingsFile(std::u16string_view path) {
   return !file.Save();
 }
 
+bool SettingsWritingOff() {
+  return CommandLine().Has(kSwitchDontSaveSettings) || SettingsFileState().writingTurnedOff;
+}
+
+void TurnSettingsWritingOff() { SettingsFileState().writingTurnedOff = true; }
+
 bool SaveSettingsToFile(bool makeBackupCopy) {
-  if (CommandLine().Has(kSwitchDontSaveSettings)) return true;
+  if (SettingsWritingOff()) return true;
   const std::u16string path = SettingsFilePath();
   if (makeBackupCopy && FileExists(path)) {
     std::string previous;

@@ -40,7 +40,13 @@ std::u16string SettingsFilePath();
 // "Cannot open file" for a named file that does not exist, and reads the
 // settings start-up needs first.
 void OpenSettings();
-// Writes every setting to the settings file, unless "-dss". With a backup,
+// Settings files and user dictionaries may not be written: the program
+// started with "-dss", or the drive it runs from is being released.
+bool SettingsWritingOff();
+// From now on nothing writes settings or user dictionaries (the program's
+// drive is going away).
+void TurnSettingsWritingOff();
+// Writes every setting to the settings file, unless writing is off. With a backup,
 // the previous file is first copied into the backup folder. A file that
 // cannot be written is reported ("Error writing file") and the previous one
 // stays as it was. False when the file could not be written.
