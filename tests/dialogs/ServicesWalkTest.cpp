@@ -203,9 +203,6 @@ const std::map<std::string, std::string>& OptionalHooks() {
       {"autocorrect.horizontalLineProperties", "the settings' horizontal-line look"},
       {"autocorrect.showSpecialSymbols", "the view option is set as the view command does"},
       {"documentList.chooseTemplate", "New from template runs the chooser itself"},
-      // Owned by work not built yet: the typing animation's idle step.
-      {"typing.saveAnimationBackground", "the typing animation is not built yet"},
-      {"typing.drawAnimationFrame", "the typing animation is not built yet"},
       // Not installed at start yet: each loses what its comment says when
       // empty. Listed so that installing one fails this walk until it goes.
       {"formats.clipboardSourceAddress", "not installed yet: no base for relative addresses"},

@@ -183,6 +183,7 @@ void AddScreenServices(TProgramServices& services) {
     const TDocForm* form = DocFormOf(document);
     return form == nullptr || form->CaretAllowed();
   };
+  AddTypingFrames(services.typing);
   services.autocorrect.capsLockOn = platform::CapsLockOn;
   services.autocorrect.switchCapsLockOff = [] { platform::SwitchCapsLockOff(); };
   services.autocorrect.enableOtherWindows = OtherWindowsSwitch();
