@@ -594,8 +594,11 @@ void TDocForm::SaveTypingBackground(const TPixelRect& rect) {
   const QRect place = QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1))
                           .intersected(area);
   QImage background;
-  if (!place.isEmpty() && Usable()) {
+  // While a command holds the window's paints back there is no picture to
+  // keep, and no frame is drawn.
+  if (!place.isEmpty() && Usable() && !doc_.Flag(kFlagRepaintSuspended)) {
     background = QImage(place.size(), QImage::Format_RGB32);
+    background.fill(Qt::white);
     QPainter painter(&background);
     painter.translate(-place.topLeft());
     TQtCanvas canvas(painter, area);
@@ -613,8 +616,7 @@ void TDocForm::SaveTypingBackground(const TPixelRect& rect) {
 }
 
 void TDocForm::ShowTypingFrame(const TTypingAnimation& animation, const TFontFormat& format) {
-  if (!Usable()) return;
-  typingOverlay_->ShowFrame(doc_, animation, format, PaneOrigin());
+  if (!Usable() || !typingOverlay_->ShowFrame(doc_, animation, format, PaneOrigin())) return;
   // The caret stands under the frames: it neither shows nor blinks there.
   blink_.stop();
   caretShown_ = false;

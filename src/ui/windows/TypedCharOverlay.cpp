@@ -25,9 +25,9 @@ void TTypedCharOverlay::SetBackground(QImage background, const QRect& place) {
   place_ = place;
 }
 
-void TTypedCharOverlay::ShowFrame(const TDoc& document, const TTypingAnimation& animation,
+bool TTypedCharOverlay::ShowFrame(const TDoc& document, const TTypingAnimation& animation,
                                   const TFontFormat& format, QPoint textOrigin) {
-  if (background_.isNull()) return;
+  if (background_.isNull()) return false;
   frame_ = background_.copy();
   {
     QPainter painter(&frame_);
@@ -45,6 +45,7 @@ void TTypedCharOverlay::ShowFrame(const TDoc& document, const TTypingAnimation& 
     show();
   }
   update();
+  return true;
 }
 
 void TTypedCharOverlay::paintEvent(QPaintEvent* event) {

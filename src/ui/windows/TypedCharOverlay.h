@@ -24,8 +24,8 @@ class TTypedCharOverlay final : public QWidget {
   // out; `place` is where they lie in the text area.
   void SetBackground(QImage background, const QRect& place);
   // Draws the frame over the background and shows it at the place, moved
-  // by the text area's origin in the window.
-  void ShowFrame(const TDoc& document, const TTypingAnimation& animation, const TFontFormat& format,
+  // by the text area's origin in the window; false without a background.
+  bool ShowFrame(const TDoc& document, const TTypingAnimation& animation, const TFontFormat& format,
                  QPoint textOrigin);
   // The frame shown last.
   const QImage& Frame() const { return frame_; }
