@@ -14,6 +14,7 @@
 #include "layout/KeptTexts.h"
 #include "layout/LineGeometry.h"
 #include "layout/Pagination.h"
+#include "layout/TypedCharFrame.h"
 #include "layout/ViewGeometry.h"
 
 namespace qm {
@@ -246,7 +247,10 @@ void Paint(TDoc& document, ICanvas* target, const TCompoundFragment* fragment) {
     Defer(document, AreaOf(document, fragment));
     return;
   }
-  if (!direct) UndoServices().endTypingAnimation.Call(document);
+  // The typing animation's frames stand over the window's pixels: a paint
+  // that reaches under them ends it, one elsewhere lets it go on.
+  if (!direct && PaintMeetsTypingAnimation(ViewOf(document).TypingAnimation, target->ClipRect()))
+    UndoServices().endTypingAnimation.Call(document);
   const TPaintingScope running;
   TDocView& view = ViewOf(document);
   TDocPaintState& paint = view.Paint;

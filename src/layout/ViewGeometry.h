@@ -129,6 +129,9 @@ struct TCaretMetrics {
 // The animation of a character just typed, growing out of its place: the
 // insertion records the place, the line painter the rest, and the main
 // window's timer steps the frames.
+inline constexpr std::uint8_t kAnimationWaitsForPlace = 1;
+inline constexpr std::uint8_t kAnimationPlaceKnown = 2;
+inline constexpr std::uint8_t kAnimationFirstFrame = 3;
 struct TTypingAnimation {
   // 0 none; 1 a typed character waits for its place; 2 the place is known;
   // 3 to 13 the frames; 14 the last.

@@ -12,13 +12,23 @@ namespace {
 
 // The animation's frames are drawn at least this far apart.
 constexpr std::int64_t kAnimationFrameMs = 25;
-// Frames 3 and on are drawn by the idle pass; below, the animation waits
-// for the paint that places its character.
-constexpr std::uint8_t kFirstAnimationFrame = 3;
 
 void Sooner(std::optional<std::int64_t>& wait, std::int64_t ms) {
   ms = std::max<std::int64_t>(ms, 0);
   wait = wait ? std::min(*wait, ms) : ms;
+}
+
+// One document animates at a time: an animation about to show its first
+// frame ends those running in the other documents.
+void EndOtherAnimations() {
+  const auto& documents = DocDispatcher().Documents();
+  const auto starting = std::find_if(documents.begin(), documents.end(), [](const auto& document) {
+    return document->ViewState && ViewOf(*document).TypingAnimation.State == kAnimationFirstFrame;
+  });
+  if (starting == documents.end()) return;
+  for (const auto& document : documents) {
+    if (document != *starting && document->ViewState) EndTypingAnimation(*document);
+  }
 }
 
 }  // namespace
@@ -40,12 +50,13 @@ std::optional<std::int64_t> RunTypingAnimationAndRepaints(bool activeMaximized, 
   const TDoc* active = ActiveDocument();
   std::optional<std::int64_t> wait;
   bool repainted = false;
+  EndOtherAnimations();
   for (auto it = documents.rbegin(); it != documents.rend(); ++it) {
     TDoc& document = **it;
     if (!document.ViewState) continue;
     TDocView& view = ViewOf(document);
     AnimateTypedChar(document, now);
-    if (view.TypingAnimation.State >= kFirstAnimationFrame)
+    if (view.TypingAnimation.State >= kAnimationFirstFrame)
       Sooner(wait, view.TypingAnimation.LastTick + kAnimationFrameMs - now);
     if (activeMaximized && &document != active) continue;
     if (!view.IdlePending) continue;

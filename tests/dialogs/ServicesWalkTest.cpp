@@ -202,9 +202,6 @@ const std::map<std::string, std::string>& OptionalHooks() {
       {"autocorrect.horizontalLineProperties", "the settings' horizontal-line look"},
       {"autocorrect.showSpecialSymbols", "the view option is set as the view command does"},
       {"documentList.chooseTemplate", "New from template runs the chooser itself"},
-      // Owned by work not built yet: the typing animation's idle step.
-      {"typing.saveAnimationBackground", "the typing animation is not built yet"},
-      {"typing.drawAnimationFrame", "the typing animation is not built yet"},
   };
   return optional;
 }

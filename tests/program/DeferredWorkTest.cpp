@@ -1,7 +1,8 @@
 // The idle pass's work for the open documents: a deferred repaint comes when
 // it is due, one per pass, the last document first, and not behind a
-// maximised active window; a typing animation goes on frame by frame; a
-// temporary highlight steps on in a document that is not the active one.
+// maximised active window; a typing animation goes on frame by frame, one
+// document at a time; a temporary highlight steps on in a document that is
+// not the active one.
 #include "program/DeferredWork.h"
 
 #include <algorithm>
@@ -75,6 +76,21 @@ TEST_F(DeferredWorkTest, TheTypingAnimationGoesOnFrameByFrame) {
   EXPECT_EQ(animation.State, 4);
   RunTypingAnimationAndRepaints(false, now + 30);
   EXPECT_EQ(animation.State, 5);
+}
+
+TEST_F(DeferredWorkTest, AnAnimationStartingEndsTheOneOfAnotherDocument) {
+  TDoc& earlier = *DocDispatcher().NewDocumentQuietly();
+  TDoc& typed = *DocDispatcher().NewDocumentQuietly();
+  for (TDoc* document : {&earlier, &typed})
+    ViewOf(*document).TypingAnimation.Format = InternCharFormat(TFontFormat{});
+  ViewOf(earlier).TypingAnimation.State = 8;
+  ViewOf(earlier).TypingAnimation.Rect = {0, 0, 30, 40};
+  ViewOf(typed).TypingAnimation.State = 3;
+  Repainted(earlier);
+  RunTypingAnimationAndRepaints(false, TickCountMs());
+  EXPECT_EQ(ViewOf(earlier).TypingAnimation.State, 0);
+  EXPECT_TRUE(Repainted(earlier)) << "its frames give way to the text";
+  EXPECT_EQ(ViewOf(typed).TypingAnimation.State, 4);
 }
 
 TEST_F(DeferredWorkTest, AHighlightStepsOnInADocumentThatIsNotActive) {

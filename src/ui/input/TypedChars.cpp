@@ -1,6 +1,8 @@
 // Typed characters and Alt codes.
 #include "ui/input/TypedChars.h"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -11,8 +13,10 @@
 #include "core/Sounds.h"
 #include "core/text/CodePages.h"
 #include "core/TextLocalization.h"
+#include "core/settings/ConfigMan.h"
 #include "core/text/Unicode.h"
 #include "core/UserInterface.h"
+#include "document/DocWindow.h"
 #include "document/Document.h"
 #include "document/Operations.h"
 #include "document/Paragraph.h"
@@ -204,6 +208,35 @@ bool ToggleCodeAndChar(TDoc& doc, TDocKeyboard* keyboard) {
   return InsertAltCode(doc, keyboard, u"X" + digits);
 }
 
+bool TypingAnimationOn() {
+  const auto flags = static_cast<std::uint32_t>(GetConfigMan().Options().general.flagsDefaultOff);
+  return (flags & kTypingAnimationOption) != 0;
+}
+
+// With the option on, a character typed at one place ends the animation of
+// the one before and, unless it is a blank or needs two units (the
+// animation keeps one), asks the insertion to note its place.
+void RequestTypingAnimation(TDoc& document, std::u16string_view character) {
+  if (!TypingAnimationOn() || document.Selection.Count() > 1 ||
+      document.Flag(kFlagMultiSelectionTyping)) {
+    return;
+  }
+  EndTypingAnimation(document);
+  if (character.size() == 1 && !u_isUWhiteSpace(character[0]))
+    ViewOf(document).TypingAnimation.State = kAnimationWaitsForPlace;
+}
+
+// The paint that shows the typed character hands it to the animation; one
+// that was not placed on the screen is not animated.
+void SettleTypingAnimation(TDoc& document) {
+  TTypingAnimation& animation = ViewOf(document).TypingAnimation;
+  if (animation.State == kAnimationPlaceKnown) {
+    if (IDocWindow* window = WindowOf(document)) window->UpdateNow();
+  }
+  if (animation.State == kAnimationWaitsForPlace || animation.State == kAnimationPlaceKnown)
+    animation.State = 0;
+}
+
 }  // namespace
 
 void TypeChar(TDoc& document, TDocKeyboard* keyboard, std::u16string_view character,
@@ -225,6 +258,7 @@ void TypeChar(TDoc& document, TDocKeyboard* keyboard, std::u16string_view charac
     keyboard->capsLockPressed = false;
     keyboard->numLockPressed = false;
   }
+  RequestTypingAnimation(document, character);
   const std::uint32_t before = document.LastOperationId();
   TypeInEveryPlace(document, character);
   if (document.LastOperationId() != before && document.UndoIndex >= 0) {
@@ -238,6 +272,7 @@ void TypeChar(TDoc& document, TDocKeyboard* keyboard, std::u16string_view charac
                                : character[0];
     after(document, code);
   }
+  SettleTypingAnimation(document);
   if (keyboard) keyboard->lastKeyCode = 0;
 }
 

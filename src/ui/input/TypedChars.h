@@ -16,11 +16,16 @@ namespace qm {
 class TDoc;
 class TDocKeyboard;
 
+// The "FlagsDOff" bit of the option "Text typing animation": a character
+// typed at one place grows out of its place, larger, for a moment.
+inline constexpr std::uint32_t kTypingAnimationOption = 1u << 13;
+
 // Types one character (one or two UTF-16 units) as one undo step into every
 // place that receives it. `fromKeyboard` is false for Alt codes. The
 // keyboard's last key code decides the undo mark (a space is a separator);
 // Caps Lock and Num Lock marks are cleared. Characters below 32 and a lone
-// surrogate are not typed.
+// surrogate are not typed. With the typing animation on, a character typed
+// at one place that is not a blank starts it once the window has painted it.
 void TypeChar(TDoc& document, TDocKeyboard* keyboard, std::u16string_view character,
               bool fromKeyboard);
 

@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QStyle>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -37,6 +38,7 @@
 #include "layout/Pagination.h"
 #include "layout/SelectionState.h"
 #include "layout/StoryRanges.h"
+#include "layout/TypedCharFrame.h"
 #include "layout/ViewGeometry.h"
 #include "layout/ViewModes.h"
 #include "platform/gui/CaretMetrics.h"
@@ -54,6 +56,7 @@
 #include "ui/windows/MainWindow.h"
 #include "ui/windows/Rulers.h"
 #include "ui/windows/StatusBar.h"
+#include "ui/windows/TypedCharOverlay.h"
 #include "ui/input/TypedChars.h"
 #include "ui/input/TypingPopups.h"
 #include "ui/commands/ViewCommands.h"
@@ -267,6 +270,7 @@ TDocForm::TDocForm(TDoc& document, QMdiArea* area)
                                   [ruler] { ruler->FollowScroll(); });
     };
   }
+  typingOverlay_ = new TTypedCharOverlay(this);
   verticalBar_ = new TScrollBarEx(true, this);
   horizontalBar_ = new TScrollBarEx(false, this);
   for (TScrollBarEx* bar : {verticalBar_, horizontalBar_}) bar->SetSmallChange(kScrollLineStep);
@@ -496,6 +500,11 @@ void TDocForm::BringToFront() {
 // ---- Painting ----
 
 void TDocForm::Invalidate(const TPixelRect& area) {
+  // A change under the typing animation's frames ends it: they would hide it.
+  const TBoxRect changed{area.left, area.top, area.right, area.bottom};
+  if (!painting_ && Usable() && PaintMeetsTypingAnimation(ViewOf(doc_).TypingAnimation, changed))
+    EndTypingAnimation(doc_);
+  HideEndedTypingFrames();
   if (painting_ || SplitShown(doc_).renderingPane) return;
   update(QRect(QPoint(area.left, area.top), QPoint(area.right - 1, area.bottom - 1))
              .translated(PaneOrigin()));
@@ -525,7 +534,10 @@ void TDocForm::paintEvent(QPaintEvent* event) {
     return;
   }
   if (SplitShown(doc_).state.on) PaintSplit(painter, event->rect());
-  const QRect dirty = event->rect().intersected(area);
+  // What the typing animation's frames cover is theirs until they end.
+  QRegion exposed = event->region();
+  if (typingOverlay_->isVisible()) exposed -= typingOverlay_->geometry();
+  const QRect dirty = exposed.boundingRect().intersected(area);
   if (!dirty.isEmpty()) {
     // The document paints in text-area pixels.
     painter.save();
@@ -573,6 +585,54 @@ void TDocForm::InvertImage(const TCaretImage& image, std::int32_t x, std::int32_
     inverted_.push_back({image, at});
   }
   if (!painting_) update(QRect(at + PaneOrigin(), QSize(image.width, image.height)));
+}
+
+// ---- The typing animation ----
+
+void TDocForm::SaveTypingBackground(const TPixelRect& rect) {
+  const QRect area(0, 0, DocAreaWidth(), DocAreaHeight());
+  const QRect place = QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1))
+                          .intersected(area);
+  QImage background;
+  // While a command holds the window's paints back there is no picture to
+  // keep, and no frame is drawn.
+  if (!place.isEmpty() && Usable() && !doc_.Flag(kFlagRepaintSuspended)) {
+    background = QImage(place.size(), QImage::Format_RGB32);
+    background.fill(Qt::white);
+    QPainter painter(&background);
+    painter.translate(-place.topLeft());
+    TQtCanvas canvas(painter, area);
+    canvas.SetClipRect({place.left(), place.top(), place.right() + 1, place.bottom() + 1});
+    // Painted as the paint that placed the character painted it: without it.
+    TTypingAnimation& animation = ViewOf(doc_).TypingAnimation;
+    const TTypingAnimation placed = animation;
+    animation.State = kAnimationPlaceKnown;
+    painting_ = true;
+    Paint(doc_, &canvas, nullptr);
+    painting_ = false;
+    animation = placed;
+  }
+  typingOverlay_->SetBackground(std::move(background), place);
+}
+
+void TDocForm::ShowTypingFrame(const TTypingAnimation& animation, const TFontFormat& format) {
+  if (!Usable() || !typingOverlay_->ShowFrame(doc_, animation, format, PaneOrigin())) return;
+  // The caret stands under the frames: it neither shows nor blinks there.
+  blink_.stop();
+  caretShown_ = false;
+}
+
+void TDocForm::HideEndedTypingFrames() {
+  if (typingOverlay_->isHidden() ||
+      (Usable() && ViewOf(doc_).TypingAnimation.State > kAnimationFirstFrame)) {
+    return;
+  }
+  // Within the window's own paint the frames go once it is done.
+  if (painting_) {
+    QTimer::singleShot(0, typingOverlay_, [this] { HideEndedTypingFrames(); });
+    return;
+  }
+  typingOverlay_->hide();
 }
 
 // ---- The caret ----
@@ -1200,6 +1260,29 @@ void RepaintAllWindowsAfterRefusedPaint(TDoc&) {
   QTimer::singleShot(0, qApp, [] { RelayoutAllDocs(); });
 }
 
+namespace {
+
+// Windows made without the program's services (tests, tools) draw the
+// typing animation's frames all the same.
+void InstallTypingFrames() {
+  TTypingServices services = TypingServices();
+  if (services.drawAnimationFrame.Present()) return;
+  AddTypingFrames(services);
+  SetTypingServices(std::move(services));
+}
+
+}  // namespace
+
+void AddTypingFrames(TTypingServices& services) {
+  services.saveAnimationBackground = [](TDoc& document, const TPixelRect& rect) {
+    if (TDocForm* form = DocFormOf(document)) form->SaveTypingBackground(rect);
+  };
+  services.drawAnimationFrame = [](TDoc& document, const TTypingAnimation& animation,
+                                   const TFontFormat& format) {
+    if (TDocForm* form = DocFormOf(document)) form->ShowTypingFrame(animation, format);
+  };
+}
+
 std::unique_ptr<IWindowFactory> MakeDocFormFactory(QMdiArea* area) {
   InstallQtBitmapFactory();
   InstallQtSystemColors();
@@ -1208,6 +1291,7 @@ std::unique_ptr<IWindowFactory> MakeDocFormFactory(QMdiArea* area) {
   InitCommandBars();
   const TCaretPlatformMetrics metrics = CaretPlatformMetrics();
   if (metrics.width > 0) SetCaretSystemMetrics(metrics.width, metrics.dpi);
+  InstallTypingFrames();
   return std::make_unique<TDocFormFactory>(area);
 }
 

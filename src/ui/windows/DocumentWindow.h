@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/FormatTypes.h"
 #include "core/OptionalService.h"
 #include "document/DocWatcher.h"
 #include "document/DocWindow.h"
@@ -32,6 +33,9 @@ namespace qm {
 class TDoc;
 class TRuler;
 class TScrollBarEx;
+class TTypedCharOverlay;
+struct TTypingAnimation;
+struct TTypingServices;
 
 // What document windows need of the program. Every member may be empty;
 // the comment says what happens then.
@@ -98,6 +102,15 @@ class TDocForm final : public QWidget, public IDocWindow, private IDocWatcher {
   // The caret is shown (in either phase of its blink).
   bool CaretShown() const { return caretShown_; }
   QRect CaretRect() const;
+
+  // ---- The typing animation ----
+  // Keeps the text area's pixels under the animation's rectangle (window
+  // pixels of the text area), the typed character left out, for its frames.
+  void SaveTypingBackground(const TPixelRect& rect);
+  // Shows one frame over the text area; the caret stays hidden under it.
+  void ShowTypingFrame(const TTypingAnimation& animation, const TFontFormat& format);
+  // The frames' widget: shown while frames run, hidden once they end.
+  const TTypedCharOverlay& TypingOverlay() const { return *typingOverlay_; }
 
   // ---- Closing ----
   // The close question; true when the window may close.
@@ -171,6 +184,8 @@ class TDocForm final : public QWidget, public IDocWindow, private IDocWatcher {
   // Logs what the window shows once the event loop is back, when the
   // window's debug log is on.
   void ReportViewSoon();
+  // Takes the typing animation's frames away once the animation has ended.
+  void HideEndedTypingFrames();
 
   TDoc& doc_;
   TDocKeyboard keyboard_;
@@ -220,6 +235,8 @@ class TDocForm final : public QWidget, public IDocWindow, private IDocWatcher {
   int dragLine_ = -1;
   int dragGapLeft_ = -1;
   int dragGapRight_ = -1;
+
+  TTypedCharOverlay* typingOverlay_ = nullptr;
 };
 
 // A paint was refused while a command ran: the rulers' snapshots are out of
@@ -231,6 +248,9 @@ void RepaintAllWindowsAfterRefusedPaint(TDoc& document);
 // of their own, as tests use them). Installs the Qt canvas and the caret's
 // metrics first.
 std::unique_ptr<IWindowFactory> MakeDocFormFactory(QMdiArea* area);
+
+// The typing animation draws its frames over the document's window.
+void AddTypingFrames(TTypingServices& services);
 
 // Lays out the start of a document just made with a window, puts the caret
 // at its start and shows the window in front (filling the area).

@@ -221,6 +221,7 @@ void AddScreenServices(TProgramServices& services) {
     UserInterface().ProgressStep(position);
   };
   services.selection.hideProgress = [] { UserInterface().ProgressEnd(true); };
+  AddTypingFrames(services.typing);
   services.autocorrect.capsLockOn = platform::CapsLockOn;
   services.autocorrect.switchCapsLockOff = [] { platform::SwitchCapsLockOff(); };
   services.autocorrect.enableOtherWindows = OtherWindowsSwitch();

@@ -7,7 +7,9 @@
 #include "ui/windows/DocumentWindow.h"
 #include "ui/ShownDocument.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -28,6 +30,7 @@
 
 #include "core/AttrAccess.h"
 #include "core/Formats.h"
+#include "core/settings/ConfigMan.h"
 #include "core/text/Unicode.h"
 #include "document/ContentStream.h"
 #include "document/Operations.h"
@@ -37,6 +40,7 @@
 #include "document/StateFlags.h"
 #include "document/TableRows.h"
 #include "editing/HeaderFooterEditing.h"
+#include "editing/Typing.h"
 #include "layout/Boxes.h"
 #include "layout/CaretAndScroll.h"
 #include "layout/CaretMovement.h"
@@ -59,6 +63,7 @@
 #include "ui/input/InputMethodText.h"
 #include "ui/TableFixture.h"
 #include "ui/input/TypedChars.h"
+#include "ui/windows/TypedCharOverlay.h"
 
 namespace qm {
 namespace {
@@ -1184,6 +1189,114 @@ TEST_F(DocumentWindowTest, TheCaretShowsOnlyWithTheFocusAndTellsTheInputMethodWh
 
   Select(doc, 0, 1, 0, 3, 0);
   EXPECT_FALSE(form_->CaretAllowed()) << "a selection shows instead of the caret";
+}
+
+// ---- The typing animation ----
+
+// Dark pixels: the text's.
+int Ink(const QImage& image) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) count += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+  }
+  return count;
+}
+
+// With the option "Text typing animation" on, the frames drawn on a clock
+// of the test's own.
+class TypingAnimationTest : public DocumentWindowTest {
+ protected:
+  TypingAnimationTest() {
+    GetConfigMan().Options().general.flagsDefaultOff |= kTypingAnimationOption;
+  }
+
+  TTypingAnimation& Animation() { return ViewOf(Doc()).TypingAnimation; }
+  // Draws the frames due, 30 ms apart, until the animation reaches the
+  // state or ends.
+  void StepTo(int state) {
+    while (Animation().State != 0 && Animation().State < state) {
+      now_ += 30;
+      AnimateTypedChar(Doc(), now_);
+    }
+    QCoreApplication::processEvents();
+  }
+  bool FramesShown() const { return form_->TypingOverlay().isVisible(); }
+  // Where the typed character stands in the window.
+  QRect TypedCharRect() {
+    const TTypingAnimation& a = Animation();
+    const QPoint at(a.Rect.left + a.OriginX, a.Rect.top + a.OriginY);
+    return QRect(at + form_->PaneOrigin(), QSize(a.OriginX / 3, a.OriginY / 12));
+  }
+
+  std::int64_t now_ = 1000;
+};
+
+TEST_F(TypingAnimationTest, ATypedCharacterShrinksIntoItsPlaceOverTheText) {
+  TDoc& doc = Open({u"ab"});
+  Caret(0, 2);
+  TypeKey("W", Qt::Key_W);
+  EXPECT_EQ(ParText(doc, 0), u"abW");
+  ASSERT_EQ(Animation().State, kAnimationFirstFrame) << "the paint has placed the character";
+  EXPECT_EQ(Animation().Code, u'W');
+  EXPECT_FALSE(FramesShown());
+
+  StepTo(kAnimationFirstFrame + 1);
+  ASSERT_TRUE(FramesShown());
+  EXPECT_FALSE(form_->CaretShown()) << "the caret waits under the frames";
+  const int largest = Ink(form_->TypingOverlay().Frame());
+  StepTo(14);
+  const int smallest = Ink(form_->TypingOverlay().Frame());
+  EXPECT_GT(smallest, 0);
+  EXPECT_GT(largest, 4 * smallest) << "the first frame shows it largest";
+  EXPECT_TRUE(FramesShown());
+
+  StepTo(15);
+  EXPECT_EQ(Animation().State, 0);
+  EXPECT_FALSE(FramesShown());
+  EXPECT_GT(Ink(form_->grab(TypedCharRect()).toImage()), 0) << "the character stands as typed";
+  EXPECT_TRUE(form_->CaretShown());
+}
+
+TEST_F(TypingAnimationTest, TheNextEditAScrollOrAPaintUnderTheFramesEndThem) {
+  struct TCase {
+    const char* name;
+    std::function<void()> act;
+    bool goesOn;
+  };
+  const std::vector<TCase> cases = {
+      {"the next character", [this] { TypeKey("x", Qt::Key_X); }, false},
+      {"Backspace", [this] { Key(Qt::Key_Backspace); }, false},
+      {"a scroll", [this] { ScrollTo(Doc(), {0, ViewOf(Doc()).ViewOrigin.y + 30}); }, false},
+      {"a repaint of the document", [this] { Repaint(Doc()); }, false},
+      {"the window painted anew", [this] { form_->repaint(); }, false},
+      {"a paint beside the frames",
+       [this] { form_->repaint(QRect(form_->width() - 40, form_->height() - 40, 10, 10)); }, true},
+  };
+  const std::vector<std::u16string> paragraphs(80, u"line of text");
+  for (const TCase& each : cases) {
+    Open(paragraphs);
+    Caret(0, 4);
+    TypeKey("W", Qt::Key_W);
+    StepTo(6);
+    ASSERT_TRUE(FramesShown()) << each.name;
+    each.act();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Animation().State > kAnimationFirstFrame, each.goesOn) << each.name;
+    EXPECT_EQ(FramesShown(), each.goesOn) << each.name;
+  }
+}
+
+TEST_F(DocumentWindowTest, WithoutTheOptionOrForABlankNothingIsAnimated) {
+  for (const bool on : {false, true}) {
+    GetConfigMan().Options().general.flagsDefaultOff = on ? kTypingAnimationOption : 0;
+    TDoc& doc = Open({u"ab"});
+    Caret(0, 2);
+    TypeKey(on ? " " : "W", on ? Qt::Key_Space : Qt::Key_W);
+    EXPECT_EQ(ViewOf(doc).TypingAnimation.State, 0) << on;
+    AnimateTypedChar(doc, 5000);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form_->TypingOverlay().isVisible()) << on;
+  }
 }
 
 // ---- Closing ----
