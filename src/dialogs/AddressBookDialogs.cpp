@@ -224,7 +224,7 @@ void TManageAddrBookForm::NewBook() {
 void TManageAddrBookForm::EditBook() {
   const std::u16string book = SelectedBook();
   if (book.empty()) return;
-  ExecEditAddressBook(book);
+  ExecEditAddressBook(book, this);
   Refresh();
 }
 
@@ -242,8 +242,8 @@ void TManageAddrBookForm::DeleteBook() {
   if (books_->isEnabled()) books_->setCurrentRow(std::min(row, books_->count() - 1));
 }
 
-void ExecAddressBooksDialog() {
-  TManageAddrBookForm form;
+void ExecAddressBooksDialog(QWidget* parent) {
+  TManageAddrBookForm form(parent);
   form.exec();
 }
 
@@ -285,6 +285,7 @@ TEditAddrForm::TEditAddrForm(const std::u16string& name, const std::u16string& a
   std::u16string shown = address;
   std::erase(shown, u'\r');
   address_->setPlainText(AddrQ(shown));
+  address_->setTabChangesFocus(true);
   connect(address_, &QPlainTextEdit::textChanged, this, [this] {
     const QString text = address_->toPlainText();
     if (text.size() > static_cast<int>(kMaxAddressLength)) {
@@ -302,6 +303,9 @@ TEditAddrForm::TEditAddrForm(const std::u16string& name, const std::u16string& a
   setFixedSize(width, address_->geometry().bottom() + margin + buttons.buttonHeight +
                           buttons.bottomMargin);
   if (withBookChoice_) ListBooks();
+  setTabOrder(book_, name_);
+  setTabOrder(name_, address_);
+  if (TDlgButton* ok = Buttons().Button(TDlgButtonKind::kOK)) setTabOrder(address_, ok);
 }
 
 void TEditAddrForm::ListBooks() {
@@ -588,7 +592,7 @@ void TEditAddrBookForm::ImportFromBook() {
     return;
   }
   TAddressList chosen;
-  if (SelectAddresses(currentBook_, chosen, true)) AddAndNormalize(std::move(chosen), {});
+  if (SelectAddresses(currentBook_, chosen, true, this)) AddAndNormalize(std::move(chosen), {});
 }
 
 void TEditAddrBookForm::ImportFromCsv(const std::u16string& file) {
@@ -600,7 +604,7 @@ void TEditAddrBookForm::ImportFromCsv(const std::u16string& file) {
 }
 
 void TEditAddrBookForm::ManageBooks() {
-  ExecAddressBooksDialog();
+  ExecAddressBooksDialog(this);
   if (mode_.choose) ListBooks();
 }
 
@@ -618,13 +622,14 @@ void TEditAddrBookForm::CheckInput(QObject* sender) {
   if (!WriteBook(currentBook_, entries_)) SetModalResult(kModalNone);
 }
 
-bool ExecEditAddressBook(const std::u16string& bookPath) {
-  TEditAddrBookForm form({false, false, bookPath});
+bool ExecEditAddressBook(const std::u16string& bookPath, QWidget* parent) {
+  TEditAddrBookForm form({false, false, bookPath}, parent);
   return form.exec() == kModalOK;
 }
 
-bool SelectAddresses(const std::u16string& leaveOut, TAddressList& chosen, bool multi) {
-  TEditAddrBookForm form({true, multi, leaveOut});
+bool SelectAddresses(const std::u16string& leaveOut, TAddressList& chosen, bool multi,
+                     QWidget* parent) {
+  TEditAddrBookForm form({true, multi, leaveOut}, parent);
   if (form.exec() != kModalOK) return false;
   TAddressList picked = form.Chosen();
   if (picked.empty()) return false;
@@ -636,7 +641,7 @@ bool SelectAddresses(const std::u16string& leaveOut, TAddressList& chosen, bool 
 }
 
 void InstallAddressBookDialogs() {
-  SetAddressBookDialogs({ExecAddressBooksDialog, [](TAddressList& chosen) {
+  SetAddressBookDialogs({[] { ExecAddressBooksDialog(); }, [](TAddressList& chosen) {
                            return SelectAddresses({}, chosen, true);
                          }});
 }

@@ -137,11 +137,12 @@ class TEditAddrBookForm : public TStdDlgForm {
 // The book's display name: its file name without folder and extension.
 std::u16string AddressBookName(const std::u16string& path);
 
-void ExecAddressBooksDialog();
-bool ExecEditAddressBook(const std::u16string& bookPath);
+void ExecAddressBooksDialog(QWidget* parent = nullptr);
+bool ExecEditAddressBook(const std::u16string& bookPath, QWidget* parent = nullptr);
 // Chooses addresses from any book but `leaveOut`; true on OK, with the
 // chosen entries appended to `chosen`.
-bool SelectAddresses(const std::u16string& leaveOut, TAddressList& chosen, bool multi);
+bool SelectAddresses(const std::u16string& leaveOut, TAddressList& chosen, bool multi,
+                     QWidget* parent = nullptr);
 void InstallAddressBookDialogs();
 
 }  // namespace qm
