@@ -5,6 +5,7 @@
 #include "dialogs/AutocorrectDialogs.h"
 #include "dialogs/BackupFilesDialog.h"
 #include "dialogs/BordersDialog.h"
+#include "dialogs/AddressBookDialogs.h"
 #include "dialogs/ClipLibOptionsDialog.h"
 #include "dialogs/DefaultLanguageDialog.h"
 #include "dialogs/DocFormatsDialog.h"
@@ -100,6 +101,7 @@ void InstallDialogs() {
   InstallPasteSpecialDialog();
   InstallDocFormatsDialog();
   InstallClipLibraryOptionsDialog();
+  InstallAddressBookDialogs();
   InstallInstallToDialog();
   InstallTableDialogs();
   InstallDocPropertiesDialog();

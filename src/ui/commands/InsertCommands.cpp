@@ -17,6 +17,7 @@
 #include "language/AutocorrectRules.h"
 #include "layout/SelectionState.h"
 #include "layout/StoryRanges.h"
+#include "ui/commands/AddressCommands.h"
 #include "ui/commands/ClipLibrary.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/commands/DateTimeInsertCommands.h"
@@ -118,7 +119,10 @@ void InsertHorizontalLine(TDoc& doc) {
 }
 
 bool RunInsertCommand(TDoc& doc, std::int32_t command) {
-  if (RunDateTimeCommand(doc, command) || RunClipCommand(&doc, command)) return true;
+  if (RunDateTimeCommand(doc, command) || RunClipCommand(&doc, command) ||
+      RunAddressCommand(doc, command)) {
+    return true;
+  }
   switch (command) {
     case kCmdPageNumber:
       InsertPageField(doc, kFieldTypePage);

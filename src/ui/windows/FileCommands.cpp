@@ -53,6 +53,7 @@
 #include "program/Templates.h"
 #include "resources/UiTexts.h"
 #include "core/Errors.h"
+#include "ui/commands/AddressCommands.h"
 #include "ui/commands/ClipLibrary.h"
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/CommandManager.h"
@@ -227,6 +228,7 @@ class TDispatcherCommandContext final : public ICommandContext {
            (tool == TProgramTool::kDocumentBar && DocumentBarInstalled()) ||
            (tool == TProgramTool::kClipLibraryOptionsDialog &&
             ClipLibraryOptionsDialogInstalled()) ||
+           (tool == TProgramTool::kAddressBooks && AddressBookDialogsInstalled()) ||
            (tool == TProgramTool::kSaveSelectionAs && SaveServices().chooseSaveName) ||
            (tool == TProgramTool::kCommandBars && ToolbarWindowInstalled()) ||
            FormatPaletteToolInstalled(tool) || FormattingDialogInstalled(tool) ||
