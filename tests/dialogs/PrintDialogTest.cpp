@@ -233,6 +233,18 @@ TEST_F(PrintDialogTest, OKHandsOverTheChoiceAndRemembersTheOptions) {
   EXPECT_EQ(options.bookletSize, 8);
 }
 
+TEST_F(PrintDialogTest, PrintingFromTheCommandLinePressesOKAtOnce) {
+  TPrintDialogRequest request = TenPages();
+  request.pressOkAtOnce = true;
+  request.preferredPrinter = "Photo Inkjet";
+  auto dialog = Open(request);
+  const std::optional<TPrintChoice> choice = dialog->Execute();
+  ASSERT_TRUE(choice);
+  EXPECT_EQ(choice->printer.printerName, "Photo Inkjet");
+  EXPECT_EQ(choice->ranges, (std::vector<TPageRange>{{0, 9}}));
+  EXPECT_EQ(choice->copies, 1);
+}
+
 TEST_F(PrintDialogTest, PrintingToAFileNeedsNoPrinterAndAsksForTheFile) {
   printers_->printers.clear();
   printers_->defaultName.clear();
