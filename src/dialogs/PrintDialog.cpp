@@ -94,6 +94,33 @@ class TFocusWatch final : public QObject {
   std::function<void()> onFocus_;
 };
 
+template <class T>
+bool Holds(const TTemplateDialog& dialog, std::int32_t id) {
+  return qobject_cast<T*>(dialog.Control(id)) != nullptr;
+}
+
+bool HasEveryControl(const TTemplateDialog& dialog) {
+  for (const std::int32_t id : {kPrintPrinterList, kPrintWhich, kPrintBookletSize, kPrintPerSheet,
+                                kPrintPaper}) {
+    if (!Holds<QComboBox>(dialog, id)) return false;
+  }
+  for (const std::int32_t id : {kPrintProperties, kPrintTwoSidedOptions, kPrintOK, kPrintCancel}) {
+    if (!Holds<QPushButton>(dialog, id)) return false;
+  }
+  for (const std::int32_t id : {kPrintToFile, kPrintReverse, kPrintTwoSided, kPrintBooklets,
+                                kPrintCutLines, kPrintCollate}) {
+    if (!Holds<QCheckBox>(dialog, id)) return false;
+  }
+  for (const std::int32_t id : {kPrintAllPages, kPrintCurrentPage, kPrintSelection, kPrintPages}) {
+    if (!Holds<QRadioButton>(dialog, id)) return false;
+  }
+  for (const std::int32_t id : {kPrintStatus, kPrintType, kPrintWhere, kPrintComment,
+                                kPrintCollatePicture, kPrintPerSheetLabel}) {
+    if (!Holds<QLabel>(dialog, id)) return false;
+  }
+  return Holds<QLineEdit>(dialog, kPrintRangeEdit) && Holds<QLineEdit>(dialog, kPrintCopies);
+}
+
 bool DefaultPrinterProperties(TPrinterSetup& setup) {
   const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(setup.printerName));
   if (info.isNull()) return false;
@@ -131,6 +158,11 @@ TPrintDialog::TPrintDialog(const TPrintDialogRequest& request, QWidget* parent)
   const std::optional<TDialogTemplate> print = LoadDialogTemplate("PRINTDLG");
   if (!print) throw std::logic_error("the print dialog's template is missing");
   window_ = std::make_unique<TTemplateDialog>(*print, parent);
+  // A language pack's template that lost a control the dialog works with
+  // gives way to the built-in one.
+  if (!HasEveryControl(*window_)) {
+    window_ = std::make_unique<TTemplateDialog>(*BuiltinDialogTemplate("PRINTDLG"), parent);
+  }
   window_->SetHelpTopic(kPrintHelpTopic);
   asks_.duplexOptions = ExecTwoSidedOptionsWizard;
   asks_.outputFile = DefaultOutputFile;

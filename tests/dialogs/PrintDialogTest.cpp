@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "core/DialogTemplateText.h"
+#include "core/TextLocalization.h"
 #include "core/settings/ConfigMan.h"
 #include "dialogs/DialogDriving.h"
 #include "dialogs/DialogPictures.h"
@@ -26,6 +28,7 @@
 #include "support/FakePrinters.h"
 #include "support/FreshProgramState.h"
 #include "support/ScriptedUserInterface.h"
+#include "support/TempFiles.h"
 
 namespace qm::test {
 namespace {
@@ -58,6 +61,7 @@ class PrintDialogTest : public testing::TWithFreshProgramState, public ::testing
     auto dialog = std::make_unique<TPrintDialog>(request);
     dialog->Asks().duplexOptions = [this](const std::string& printer, TDuplexCode& code) {
       optionsAskedFor.push_back(printer);
+      optionsShown.push_back(code);
       if (!optionsAnswer) return false;
       code = *optionsAnswer;
       return true;
@@ -75,6 +79,7 @@ class PrintDialogTest : public testing::TWithFreshProgramState, public ::testing
   testing::TFakePrintersScope printers_;
   testing::TScriptedUserInterfaceScope ui_;
   std::vector<std::string> optionsAskedFor;
+  std::vector<TDuplexCode> optionsShown;
   std::optional<TDuplexCode> optionsAnswer;
 };
 
@@ -151,6 +156,7 @@ TEST_F(PrintDialogTest, APrintersTwoSidedSettingsAreAskedBeforeTheDialogCloses) 
   EXPECT_EQ(GetConfigMan().Options().misc.duplexInfo, "Office Laser||002||Photo Inkjet||013");
 
   optionsAskedFor.clear();
+  optionsShown.clear();
   auto again = Open();
   again->Control<QComboBox>(kPrintPrinterList).setCurrentIndex(1);
   again->Control<QCheckBox>(kPrintTwoSided).setChecked(true);
@@ -159,6 +165,15 @@ TEST_F(PrintDialogTest, APrintersTwoSidedSettingsAreAskedBeforeTheDialogCloses) 
   ASSERT_TRUE(again->Choice());
   EXPECT_EQ(again->Choice()->duplex, (TDuplexCode{0, 1, 3}));
   EXPECT_EQ(again->Choice()->printer.printerName, "Photo Inkjet");
+
+  auto edited = Open();
+  edited->Control<QComboBox>(kPrintPrinterList).setCurrentIndex(1);
+  optionsAnswer = TDuplexCode{1, 0, 0};
+  edited->Control<QPushButton>(kPrintTwoSidedOptions).click();
+  EXPECT_EQ(optionsShown, std::vector<TDuplexCode>{(TDuplexCode{0, 1, 3})})
+      << "the wizard starts from the printer's settings";
+  edited->PressOK();
+  EXPECT_EQ(GetConfigMan().Options().misc.duplexInfo, "Photo Inkjet||100||Office Laser||002");
 }
 
 TEST_F(PrintDialogTest, TheRangeBoxKeepsRangesAsTypedAndRefusesBadOnes) {
@@ -234,15 +249,21 @@ TEST_F(PrintDialogTest, OKHandsOverTheChoiceAndRemembersTheOptions) {
 }
 
 TEST_F(PrintDialogTest, PrintingFromTheCommandLinePressesOKAtOnce) {
-  TPrintDialogRequest request = TenPages();
-  request.pressOkAtOnce = true;
-  request.preferredPrinter = "Photo Inkjet";
-  auto dialog = Open(request);
-  const std::optional<TPrintChoice> choice = dialog->Execute();
-  ASSERT_TRUE(choice);
-  EXPECT_EQ(choice->printer.printerName, "Photo Inkjet");
-  EXPECT_EQ(choice->ranges, (std::vector<TPageRange>{{0, 9}}));
-  EXPECT_EQ(choice->copies, 1);
+  const struct {
+    const char* preferred;
+    const char* printer;
+  } cases[] = {{"Photo Inkjet", "Photo Inkjet"}, {"Gone Away", "Office Laser"}, {"", "Office Laser"}};
+  for (const auto& c : cases) {
+    TPrintDialogRequest request = TenPages();
+    request.pressOkAtOnce = true;
+    request.preferredPrinter = c.preferred;
+    auto dialog = Open(request);
+    const std::optional<TPrintChoice> choice = dialog->Execute();
+    ASSERT_TRUE(choice);
+    EXPECT_EQ(choice->printer.printerName, c.printer) << "a printer no longer there: the default";
+    EXPECT_EQ(choice->ranges, (std::vector<TPageRange>{{0, 9}}));
+    EXPECT_EQ(choice->copies, 1);
+  }
 }
 
 TEST_F(PrintDialogTest, PrintingToAFileNeedsNoPrinterAndAsksForTheFile) {
@@ -286,9 +307,28 @@ TEST_F(PrintDialogTest, AnUnusualPaperPrintedOnTwoSidesAsksWhatTheTrayHolds) {
     ui_->asked.clear();
     if (c.answer) ui_->answers.push_back(*c.answer);
     dialog->PressOK();
-    EXPECT_EQ(ui_->asked.size(), c.answer ? 1u : 0u);
+    ASSERT_EQ(ui_->asked.size(), c.answer ? 1u : 0u);
+    if (c.answer) {
+      EXPECT_EQ(ui_->asked[0].buttons, kBtnNo | kBtnIgnore);
+    }
     EXPECT_EQ(dialog->Choice().has_value(), c.printed);
   }
+}
+
+TEST_F(PrintDialogTest, APacksTemplateMissingControlsGivesWayToTheBuiltInOne) {
+  testing::TTempFolder folder;
+  testing::WriteFileBytes(folder / "Lang/Test/Dialogs/_PRINTDLG.txt",
+                          "\"Imprimer\", 220, 96\n"
+                          "\"\", 56, 16, 150, 120, $50210103, 0, 1139, $85\n"
+                          "\"OK\", 100, 70, 50, 14, $50010001, 0, 1039, $80\n");
+  TLangPackOptions options;
+  options.langFolder = folder / "Lang";
+  LoadLangPack(options);
+  ASSERT_EQ(LoadDialogTemplate("PRINTDLG")->caption, "Imprimer");
+  auto dialog = Open();
+  UnloadLangPack();
+  EXPECT_EQ(dialog->Window().windowTitle(), "Print");
+  EXPECT_EQ(dialog->Control<QComboBox>(kPrintPerSheet).count(), 6);
 }
 
 // ---- Pictures ----
