@@ -23,6 +23,7 @@
 #include "core/settings/ConfigMan.h"
 #include "dialogs/DialogDriving.h"
 #include "dialogs/DialogPictures.h"
+#include "dialogs/PageSettingsRecord.h"
 #include "dialogs/PrintDialog.h"
 #include "dialogs/TwoSidedDialogs.h"
 #include "support/FakePrinters.h"
@@ -329,6 +330,16 @@ TEST_F(PrintDialogTest, APacksTemplateMissingControlsGivesWayToTheBuiltInOne) {
   UnloadLangPack();
   EXPECT_EQ(dialog->Window().windowTitle(), "Print");
   EXPECT_EQ(dialog->Control<QComboBox>(kPrintPerSheet).count(), 6);
+}
+
+TEST_F(PrintDialogTest, PageSettingsCheckMarginsAgainstTheDefaultPrinter) {
+  TPageParams page{};
+  page.pageWidth = 11906;
+  page.pageHeight = 16838;
+  page.landscape = 0;
+  EXPECT_EQ(GetPrinterMinMargins(page), (TPrinterMargins{340, 340, 340, 340}));
+  printers_->defaultName.clear();
+  EXPECT_EQ(GetPrinterMinMargins(page), std::nullopt) << "no default printer, no check";
 }
 
 // ---- Pictures ----
