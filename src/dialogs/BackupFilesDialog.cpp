@@ -12,6 +12,7 @@
 #include "core/UserInterface.h"
 #include "core/settings/SettingsFile.h"
 #include "core/text/Unicode.h"
+#include "dialogs/PlacedControls.h"
 #include "program/Backups.h"
 #include "resources/UiTexts.h"
 #include "ui/commands/CommandManager.h"
@@ -45,17 +46,6 @@ bool HoldsBackups(std::u16string_view folder) { return !BackupDocumentNames(fold
 
 bool SameFolder(std::u16string_view a, std::u16string_view b) {
   return ShellCanonicalPath(WithoutBackslash(a)) == ShellCanonicalPath(WithoutBackslash(b));
-}
-
-QRect Scaled(int x, int y, int w, int h) {
-  return {ScaleByUIFont(x), ScaleByUIFont(y), ScaleByUIFont(w), ScaleByUIFont(h)};
-}
-
-template <class T>
-T* Placed(T* control, const char* name, QRect where) {
-  control->setObjectName(QString::fromUtf8(name));
-  control->setGeometry(where);
-  return control;
 }
 
 }  // namespace

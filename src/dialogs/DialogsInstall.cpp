@@ -34,6 +34,7 @@
 #include "dialogs/OverusedWordsWindow.h"
 #include "dialogs/PageSettingsDialog.h"
 #include "dialogs/PasteSpecialDialog.h"
+#include "dialogs/PrintDialogsInstall.h"
 #include "dialogs/ParagraphDialog.h"
 #include "dialogs/PictureFormatDialog.h"
 #include "dialogs/PopupListBrowser.h"
@@ -114,6 +115,7 @@ void InstallDialogs() {
   InstallOverusedWordsWindow();
   InstallAboutBox();
   InstallFolderHistoryEditor();
+  InstallPrintingDialogs();
 }
 
 }  // namespace qm

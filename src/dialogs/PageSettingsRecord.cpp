@@ -1,11 +1,5 @@
 #include "dialogs/PageSettingsRecord.h"
 
-#include <QMarginsF>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPrinter>
-#include <QPrinterInfo>
-
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -24,17 +18,8 @@ namespace qm {
 namespace {
 
 std::optional<TPrinterMargins> DefaultPrinterMargins(const TPageParams& page) {
-  const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-  if (info.isNull()) return std::nullopt;
-  QPrinter printer(info);
-  const QPageSize size(QSizeF(page.pageWidth / 20.0, page.pageHeight / 20.0), QPageSize::Point);
-  printer.setPageSize(size);
-  QPageLayout layout = printer.pageLayout();
-  layout.setUnits(QPageLayout::Point);
-  const QMarginsF least = layout.minimumMargins();
-  const auto twips = [](qreal points) { return static_cast<std::int32_t>(std::lround(points * 20)); };
-  return TPrinterMargins{twips(least.left()), twips(least.top()), twips(least.right()),
-                         twips(least.bottom())};
+  if (!PrintersInstalled() || Printers().DefaultName().empty()) return std::nullopt;
+  return DefaultPrinterMinMargins(page.pageWidth, page.pageHeight, page.landscape == 1);
 }
 
 struct TPrinterMarginsState {

@@ -9,15 +9,11 @@
 #include <optional>
 
 #include "core/Formats.h"
+#include "output/print/Printers.h"
 
 namespace qm {
 
 class TDoc;
-
-// The unprintable margins of a printer for a paper, in twips.
-struct TPrinterMargins {
-  std::int32_t left = 0, top = 0, right = 0, bottom = 0;
-};
 
 // How the printer's least margins are found; empty: no printer, no check.
 using TPrinterMarginsQuery = std::function<std::optional<TPrinterMargins>(const TPageParams&)>;

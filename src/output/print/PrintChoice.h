@@ -69,6 +69,12 @@ struct TPrintDialogRequest {
   bool hasSelection = false;
   bool pressOkAtOnce = false;          // the "npd" command-line switch
   std::string preferredPrinter;        // the "pt" printer, or the last one used
+  std::int32_t envelopePageCount = 0;  // pages after them; the "Pages" box may name them
+  std::int32_t currentPage = -1;       // the caret's page, 0-based; -1 on an envelope page
+  // The first section's paper in twips, for the question whether the tray
+  // holds it when printing two-sided; 0 when unknown.
+  std::int32_t pageWidth = 0;
+  std::int32_t pageHeight = 0;
 };
 
 // The dialogs the printing run needs; installed once by the program, and an
