@@ -1,0 +1,110 @@
+// Where printed pages land on the paper: the grid for several pages on one
+// sheet side, each page scaled and centred in its cell (landscape pages
+// among portrait ones turned a quarter turn), the paper switched from page
+// to page, sheet sides completed with cut lines, and the order in which
+// booklets put their pages on the sheets.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "output/print/SheetSink.h"
+
+namespace qm {
+
+// A layout page as printing needs it: its size as laid out (twips) and the
+// section it belongs to (0-based).
+struct TPrintPage {
+  std::int32_t widthTw = 0;
+  std::int32_t heightTw = 0;
+  bool landscape = false;
+  std::int32_t section = 0;
+};
+
+// Pages per sheet side for the print dialog's choice 0..5.
+std::int32_t PagesPerSheetSide(std::int32_t index);
+
+// The paper in the form of the orientation: landscape puts the longer side
+// across.
+TSheetPaper OrientPaper(TSheetPaper paper, bool landscape);
+
+struct TSheetGrid {
+  std::int32_t columns = 1;
+  std::int32_t rows = 1;
+  TSheetPaper sheet;          // several pages a side: the paper every side uses
+  bool allLandscape = false;  // every page of the list is landscape
+  std::int32_t PagesPerSide() const { return columns * rows; }
+};
+
+// The grid that shows the list's pages largest: the candidates of the
+// choice tried on the sheet (the chosen paper, else the first page's)
+// upright and then across, the first strictly larger scale winning.
+TSheetGrid ChooseSheetGrid(std::int32_t pagesPerSheetIndex, const std::vector<TPrintPage>& pages,
+                           const std::vector<std::int32_t>& list,
+                           const std::optional<TSheetPaper>& chosenPaper);
+
+// The list positions of booklet printing in sheet order, P per sheet side
+// (-1 a blank slot): booklets of `bookletSize` pages (the last rounded up
+// to a multiple of four), their spreads imposed so that the printed stack,
+// cut along the cut lines, folds into booklets.
+std::vector<std::int32_t> BookletSheetOrder(std::int32_t listLength, std::int32_t bookletSize,
+                                            std::int32_t pagesPerSide, std::int32_t columns);
+
+// Places list entries on sheet sides for one print run: keeps the slot
+// counter, starts and completes sides, switches paper, draws cut lines.
+// A failure of the sink throws TSheetSinkFailure.
+class TSheetPlacer {
+ public:
+  TSheetPlacer(ISheetSink& sink, const TSheetGrid& grid, const std::vector<TPrintPage>& pages,
+               const std::vector<std::int32_t>& list, std::optional<TSheetPaper> chosenPaper,
+               bool cutLinesOption, std::string documentName);
+
+  void StartJob();
+  // Completes a started side, then ends the job.
+  void EndJob();
+  // Drops an open job after a failure.
+  void AbortJob();
+  // The list's page at position i, or a blank slot when i is past the list
+  // (or negative) and several pages share a side.
+  void PrintEntry(std::int32_t i);
+  // A sheet side with nothing on it (two-sided passes keep sheets paired).
+  void BlankSide();
+  // Asks for cut lines on the side being completed.
+  void SetCutLines(bool on) { cutFlag_ = on; }
+  std::int32_t Slots() const { return slots_; }
+  std::int32_t PagesPerSide() const { return grid_.PagesPerSide(); }
+  std::int32_t ListLength() const { return static_cast<std::int32_t>(list_.size()); }
+
+ private:
+  TSheetPaper PaperFor(const TPrintPage& page) const;
+  TSheetRect CellRect(const TPrintPage& page, bool turned, const TSheetPaper& paper) const;
+  void PlacePage(std::int32_t page);
+  void CountSlot();
+  void EnsureSide(const TSheetPaper& paper);
+  void CompleteSide();
+  std::vector<TCutLine> CutLines() const;
+  void Check(bool ok);
+
+  ISheetSink& sink_;
+  TSheetGrid grid_;
+  const std::vector<TPrintPage>& pages_;
+  const std::vector<std::int32_t>& list_;
+  std::optional<TSheetPaper> chosenPaper_;
+  bool cutLinesOption_;
+  std::string documentName_;
+  bool jobOpen_ = false;
+  bool sideOpen_ = false;
+  bool cutFlag_ = false;
+  std::int32_t slots_ = 0;
+  TSheetPaper paper_;  // of the side open or last opened
+  bool paperKnown_ = false;
+};
+
+// A sink refused a step; the run stops and names the device.
+struct TSheetSinkFailure {
+  bool jobStarted = false;
+};
+
+}  // namespace qm
