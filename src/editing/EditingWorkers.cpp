@@ -190,6 +190,7 @@ void InstallEditingWorkers() {
   InstallSectionWorkers();
   InstallLockWorker();
   InstallHeaderFooterHooks();
+  InstallFieldUpdateHooks();
   InstallStyleApplyServices();
   InstallTableWorkers();
   InstallTableCommandWorkers();
