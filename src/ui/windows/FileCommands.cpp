@@ -23,6 +23,7 @@
 #include "core/Sounds.h"
 #include "layout/ViewGeometry.h"
 #include "layout/ViewModes.h"
+#include "output/print/PrintChoice.h"
 #include "core/TextLocalization.h"
 #include "core/text/Unicode.h"
 #include "core/UserInterface.h"
@@ -244,7 +245,8 @@ class TDispatcherCommandContext final : public ICommandContext {
            IndexToolInstalled(tool) ||
            (tool == TProgramTool::kDocumentMap && HasBoardPanelMaker(kPanelHeadings)) ||
            (tool == TProgramTool::kFindReplaceWindow && FindWindowInstalled()) ||
-           (tool == TProgramTool::kFindPanel && HasBoardPanelMaker(kPanelFindReplace));
+           (tool == TProgramTool::kFindPanel && HasBoardPanelMaker(kPanelFindReplace)) ||
+           (tool == TProgramTool::kPrinting && PrintDialogsInstalled());
   }
   TFindState Find() override { return ProgramFindState(); }
   // ---- Facts of the views and the main window ----
