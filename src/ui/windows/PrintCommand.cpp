@@ -1,7 +1,10 @@
 #include "ui/windows/PrintCommand.h"
 
 #include <QLoggingCategory>
+#include <QPainter>
+#include <QPixmap>
 #include <QPrinterInfo>
+#include <QWidget>
 
 #include <filesystem>
 #include <memory>
@@ -21,6 +24,7 @@
 #include "output/print/PrintChoice.h"
 #include "output/print/PrintPaths.h"
 #include "resources/UiTexts.h"
+#include "ui/windows/MainWindow.h"
 #include "ui/windows/PrinterSheetSink.h"
 
 namespace qm {
@@ -39,10 +43,30 @@ bool& PrintingFlag() {
   return printing;
 }
 
+QPixmap& PrintSnapshot() {
+  static QPixmap snapshot;
+  return snapshot;
+}
+
+// The main window as it looked is what its windows show while printing
+// lays the document out at the printer's scale; the window is disabled.
 class TPrintingScope {
  public:
-  TPrintingScope() { PrintingFlag() = true; }
-  ~TPrintingScope() { PrintingFlag() = false; }
+  TPrintingScope() {
+    if (TMainWindow* window = MainWindow()) {
+      PrintSnapshot() = window->grab();
+      window->setEnabled(false);
+    }
+    PrintingFlag() = true;
+  }
+  ~TPrintingScope() {
+    PrintingFlag() = false;
+    PrintSnapshot() = QPixmap();
+    if (TMainWindow* window = MainWindow()) {
+      window->setEnabled(true);
+      window->update();
+    }
+  }
   TPrintingScope(const TPrintingScope&) = delete;
   TPrintingScope& operator=(const TPrintingScope&) = delete;
 };
@@ -115,6 +139,18 @@ TPrintResult PrintOn(TDoc& printed, const TPrintChoice& choice, std::int32_t env
 }  // namespace
 
 bool PrintingInProgress() { return PrintingFlag(); }
+
+bool PaintPrintSnapshot(QWidget& widget, QPainter& painter) {
+  if (!PrintingFlag()) return false;
+  TMainWindow* window = MainWindow();
+  if (window && !PrintSnapshot().isNull() && window->isAncestorOf(&widget)) {
+    const QPoint place = widget.mapTo(window, QPoint(0, 0));
+    const qreal ratio = PrintSnapshot().devicePixelRatio();
+    painter.drawPixmap(QPoint(0, 0), PrintSnapshot(),
+                       QRect(place * ratio, widget.size() * ratio));
+  }
+  return true;
+}
 
 std::string PdfBesideDocument(const std::u16string& documentPath) {
   std::filesystem::path path(Utf16ToUtf8(documentPath));

@@ -5,6 +5,9 @@
 
 #include <string>
 
+class QPainter;
+class QWidget;
+
 namespace qm {
 
 class TDoc;
@@ -23,6 +26,9 @@ bool PrintDocument(TDoc& document, const TPrintRequestSwitches& switches = {});
 // True while a print runs: windows paint what they showed before, not the
 // document laid out for the printer.
 bool PrintingInProgress();
+// While a print runs, paints the widget's part of the main window as it
+// was when printing began; false (nothing painted) otherwise.
+bool PaintPrintSnapshot(QWidget& widget, QPainter& painter);
 
 // Where printing to a file goes when no file was named: the document's
 // name with ".pdf" in its folder, "name (2).pdf" and on when taken.
