@@ -51,7 +51,9 @@ class PrintToPdf : public ::testing::Test {
   }
 
   // Prints the document made of the RTF and returns the files written.
-  std::vector<std::string> Print(const std::string& rtf, const TPrintChoice& choice) {
+  std::vector<std::string> Print(const std::string& rtf, const TPrintChoice& choice,
+                                 TPrintOutcome expected = TPrintOutcome::kPrinted,
+                                 const std::string& file = "printed.pdf") {
     const std::string source = (temp / "pages.rtf").string();
     std::ofstream(source, std::ios::binary) << rtf;
     TDoc doc(true);
@@ -62,11 +64,10 @@ class PrintToPdf : public ::testing::Test {
     TDocumentPagePainter painter(doc, 400);
     const std::vector<TPrintPage> pages = painter.PrintPages();
     EXPECT_EQ(pages.size(), 4u);
-    TPdfSheetSink sink(painter, (temp / "printed.pdf").string());
+    TPdfSheetSink sink(painter, (temp / file).string());
     const auto list = ExpandPrintList(choice.ranges, choice.which, choice.reverse,
                                       static_cast<std::int32_t>(pages.size()));
-    EXPECT_EQ(RunPrintPaths(sink, pages, list, choice, "pages.rtf").outcome,
-              TPrintOutcome::kPrinted);
+    EXPECT_EQ(RunPrintPaths(sink, pages, list, choice, "pages.rtf").outcome, expected);
     return sink.Written();
   }
 
@@ -127,6 +128,12 @@ TEST_F(PrintToPdf, SecondJobIsWrittenBesideTheFirst) {
   ASSERT_EQ(files.size(), 2u);
   EXPECT_EQ(files[1], (temp / "printed (2).pdf").string());
   EXPECT_EQ(testing::PdfPages(files[1]).size(), 4u);
+}
+
+TEST_F(PrintToPdf, AFileThatCannotBeWrittenIsAFailure) {
+  EXPECT_TRUE(
+      Print(WordPagesRtf(false), TPrintChoice{}, TPrintOutcome::kFailed, "missing/printed.pdf")
+          .empty());
 }
 
 }  // namespace
