@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace qm {
 namespace {
@@ -241,11 +242,13 @@ std::optional<TSheetPaper> ChosenPaper(const TPrintChoice& choice) {
 
 TPrintResult RunPrintPaths(ISheetSink& sink, const std::vector<TPrintPage>& pages,
                            const std::vector<std::int32_t>& list, const TPrintChoice& choice,
-                           const std::string& documentName) {
+                           const std::string& documentName,
+                           std::function<void(std::int32_t)> progress) {
   const std::optional<TSheetPaper> chosen = ChosenPaper(choice);
   const TSheetGrid grid = ChooseSheetGrid(choice.pagesPerSheetIndex, pages, list, chosen);
   if (choice.booklet && grid.columns % 2 == 1) return {TPrintOutcome::kLandscapeBooklet, false};
   TSheetPlacer placer(sink, grid, pages, list, chosen, choice.cutLines, documentName);
+  placer.SetProgress(std::move(progress));
   TPrintPaths paths(placer, choice, grid.columns);
   try {
     paths.Run();

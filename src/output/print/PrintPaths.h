@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,10 @@ std::optional<TSheetPaper> ChosenPaper(const TPrintChoice& choice);
 
 // Prints the list on the sink. The wizard's confirmations come from
 // PrintDialogs(). A sink failure aborts the open job and ends the run.
+// `progress` (may be empty) is told the pages and blank slots placed so far.
 TPrintResult RunPrintPaths(ISheetSink& sink, const std::vector<TPrintPage>& pages,
                            const std::vector<std::int32_t>& list, const TPrintChoice& choice,
-                           const std::string& documentName);
+                           const std::string& documentName,
+                           std::function<void(std::int32_t)> progress = {});
 
 }  // namespace qm

@@ -218,16 +218,13 @@ void TSheetPlacer::CountSlot() {
 }
 
 void TSheetPlacer::PrintEntry(std::int32_t i) {
-  const bool inList = i >= 0 && i < ListLength();
-  if (inList) {
+  if (i >= 0 && i < ListLength()) {
     PlacePage(list_[static_cast<std::size_t>(i)]);
-    return;
-  }
-  if (PagesPerSide() < 2) return;
-  if (!sideOpen_) {
+  } else if (PagesPerSide() > 1) {
     EnsureSide(grid_.sheet);
+    CountSlot();
   }
-  CountSlot();
+  if (progress_) progress_(slots_);
 }
 
 void TSheetPlacer::BlankSide() {

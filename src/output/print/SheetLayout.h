@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,6 +74,8 @@ class TSheetPlacer {
   void BlankSide();
   // Asks for cut lines on the side being completed.
   void SetCutLines(bool on) { cutFlag_ = on; }
+  // Told the slot counter after each entry printed (the status bar's progress).
+  void SetProgress(std::function<void(std::int32_t)> progress) { progress_ = std::move(progress); }
   std::int32_t Slots() const { return slots_; }
   std::int32_t PagesPerSide() const { return grid_.PagesPerSide(); }
   std::int32_t ListLength() const { return static_cast<std::int32_t>(list_.size()); }
@@ -99,6 +102,7 @@ class TSheetPlacer {
   bool cutFlag_ = false;
   std::int32_t slots_ = 0;
   TSheetPaper paper_;  // of the side open or last opened
+  std::function<void(std::int32_t)> progress_;
   bool paperKnown_ = false;
 };
 

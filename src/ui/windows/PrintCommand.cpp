@@ -24,6 +24,7 @@
 #include "output/print/PrintChoice.h"
 #include "output/print/PrintPaths.h"
 #include "resources/UiTexts.h"
+#include "ui/commands/CommandManager.h"
 #include "ui/windows/MainWindow.h"
 #include "ui/windows/PrinterSheetSink.h"
 
@@ -34,7 +35,8 @@ namespace {
 // placed to a fifth of a pixel, as the PDF export does.
 constexpr std::int32_t kPdfZoom = 500;
 // The message "print the attached envelopes too?" among the optional ones.
-constexpr int kMessageEnvelopes = 13;
+constexpr int kMessageAttachedEnvelopes = 13;
+constexpr std::int32_t kCmdEnvelopesOfPrint = 1200;
 
 Q_LOGGING_CATEGORY(lcPrint, "quilmere.print", QtInfoMsg)
 
@@ -116,7 +118,15 @@ TPrintResult PrintOn(TDoc& printed, const TPrintChoice& choice, std::int32_t env
                         choice.which, choice.reverse, before);
     UserInterface().ProgressStart(UiText(kTxtPrinting),
                                   static_cast<std::int64_t>(list.size()) * choice.copies);
-    const TPrintResult result = RunPrintPaths(sink, pages, list, choice, name);
+    // Slots count on across jobs and copies, as the maximum does.
+    std::int64_t done = 0;
+    std::int32_t last = 0;
+    const TPrintResult result =
+        RunPrintPaths(sink, pages, list, choice, name, [&](std::int32_t slots) {
+          done += slots >= last ? slots - last : slots;
+          last = slots;
+          UserInterface().ProgressStep(done);
+        });
     UserInterface().ProgressEnd(result.outcome == TPrintOutcome::kPrinted);
     return result;
   };
@@ -213,9 +223,10 @@ bool PrintDocument(TDoc& document, const TPrintRequestSwitches& switches) {
     case TPrintOutcome::kPrinted:
       break;
   }
-  if (envelopePages > 0 && !selection) {
-    UserInterface().OptionalMessage(kMessageEnvelopes, UiText(kTxtPrintAttachedEnvelopes),
-                                    TMsgKind::kConfirmation, kBtnYes | kBtnNo);
+  if (envelopePages > 0 && !selection &&
+      UserInterface().OptionalMessage(kMessageAttachedEnvelopes, UiText(kTxtPrintAttachedEnvelopes),
+                                      TMsgKind::kConfirmation, kBtnYes | kBtnNo) == kResultYes) {
+    ExecuteCommand(kCmdEnvelopesOfPrint);
   }
   return true;
 }

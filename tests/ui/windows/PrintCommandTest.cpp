@@ -1,7 +1,8 @@
 // The Print command on a document read from a file, printed to a PDF file
 // through a scripted print dialog: a selection prints alone from a hidden
-// copy and leaves the document's zoom and view as they were; a cancelled
-// dialog prints nothing; a file that cannot be written says so.
+// copy, with the status bar's progress, and leaves the document's zoom and
+// view as they were; a cancelled dialog prints nothing; a file that cannot
+// be written says so.
 #include "ui/windows/PrintCommand.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/FontManager.h"
 #include "core/text/Unicode.h"
@@ -87,8 +89,14 @@ TEST_F(PrintCommand, ASelectionPrintsAloneAndTheViewStaysAsItWas) {
   choice.selectionOnly = true;
   choice.printer.outputFile = (temp / "selection.pdf").string();
   TOneChoiceDialog& dialog = Answer(choice);
+  std::string caption;
+  std::vector<std::int64_t> steps;
+  ui->progressStart = [&](const std::string& text, std::int64_t) { caption = text; };
+  ui->progressStep = [&](std::int64_t position) { steps.push_back(position); };
 
   EXPECT_TRUE(PrintDocument(doc));
+  EXPECT_EQ(caption, "Printing...");
+  EXPECT_EQ(steps, std::vector<std::int64_t>{1});
   ASSERT_TRUE(dialog.asked);
   EXPECT_TRUE(dialog.asked->hasSelection);
   EXPECT_EQ(dialog.asked->pageCount, 1);
