@@ -2,7 +2,7 @@
 // through a scripted print dialog: a selection prints alone from a hidden
 // copy, with the status bar's progress, and leaves the document's zoom and
 // view as they were; a cancelled dialog prints nothing; a file that cannot
-// be written says so.
+// be written and a printer that does not exist are reported by name.
 #include "ui/windows/PrintCommand.h"
 
 #include <gtest/gtest.h>
@@ -119,6 +119,13 @@ TEST_F(PrintCommand, CancelPrintsNothingAndAnUnwritableFileIsReported) {
   const std::string& shown = ui->asked.front().text;
   EXPECT_NE(shown.find("Cannot initialize printer."), std::string::npos) << shown;
   EXPECT_NE(shown.find(choice.printer.outputFile), std::string::npos) << shown;
+
+  // A printer the system does not know starts no job and is named.
+  choice.printer.printerName = "No Such Printer";
+  Answer(choice);
+  EXPECT_FALSE(PrintDocument(doc));
+  ASSERT_EQ(ui->asked.size(), 2u);
+  EXPECT_EQ(ui->asked.back().text, "Cannot initialize printer.\r\rNo Such Printer");
 }
 
 }  // namespace
