@@ -1,9 +1,12 @@
 #include "output/print/PagePainter.h"
 
+#include <algorithm>
+
 #include "document/Document.h"
 #include "document/Sections.h"
 #include "layout/Boxes.h"
 #include "layout/DocumentPainting.h"
+#include "layout/Pages.h"
 #include "layout/Pagination.h"
 #include "layout/ViewGeometry.h"
 
@@ -32,8 +35,17 @@ std::vector<TPrintPage> TDocumentPagePainter::PrintPages() const {
   const std::int32_t count = PageCount(document_);
   for (std::int32_t page = 0; page < count; ++page) {
     const TSection& section = document_.SectionOfPage(page);
-    pages.push_back({section.pageSetup.pageWidth, section.pageSetup.pageHeight,
-                     section.pageSetup.landscape != 0, section.ordinal});
+    const TPageParams& setup = section.pageSetup;
+    const auto [left, right] = SideMarginsOf(setup, page);
+    // A header or footer prints from its distance to the edge.
+    const bool headed = std::any_of(section.headersFooters.begin(), section.headersFooters.end(),
+                                    [](const TField* field) { return field != nullptr; });
+    const auto edge = [&](std::int32_t margin, std::int32_t distance) {
+      return headed && distance > 0 ? std::min(margin, distance) : margin;
+    };
+    pages.push_back({setup.pageWidth, setup.pageHeight, setup.landscape != 0, section.ordinal, left,
+                     edge(setup.topMargin, setup.headerDistance), right,
+                     edge(setup.bottomMargin, setup.footerDistance)});
   }
   return pages;
 }

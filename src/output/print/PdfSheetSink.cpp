@@ -2,11 +2,11 @@
 
 #include <map>
 
+#include "core/text/Unicode.h"
 #include "output/pdf/PdfCanvas.h"
 #include "output/pdf/PdfDocument.h"
 #include "output/pdf/PdfFonts.h"
 #include "output/pdf/PdfStrings.h"
-#include "core/text/Unicode.h"
 #include "platform/base/FileIO.h"
 
 namespace qm {
@@ -78,7 +78,8 @@ class TPdfJob {
     content.stream = content_;
     pdf_.CompressSoon(content);
     std::string forms;
-    for (const auto& [name, object] : forms_) forms += '/' + name + ' ' + std::to_string(object) + " 0 R";
+    for (const auto& [name, object] : forms_)
+      forms += '/' + name + ' ' + std::to_string(object) + " 0 R";
     TPdfObject& side = pdf_.NewObject(true);
     side.Add("/Type/Page");
     side.AddRef("Parent", pageTree_->Number());

@@ -1,5 +1,9 @@
 #include "output/print/PrintPaths.h"
 
+#include "core/TextLocalization.h"
+#include "core/UserInterface.h"
+#include "resources/UiTexts.h"
+
 #include <algorithm>
 #include <functional>
 #include <utility>
@@ -186,8 +190,7 @@ class TPrintPaths {
       placer_.EndJob();
       return;
     }
-    const std::int32_t sheets =
-        static_cast<std::int32_t>(order.size()) / (2 * per) * Typed();
+    const std::int32_t sheets = static_cast<std::int32_t>(order.size()) / (2 * per) * Typed();
     Confirm(sheets, 0);
     placer_.StartJob();
     for (std::int32_t c = 0; c < copies_; ++c) {
@@ -215,6 +218,20 @@ class TPrintPaths {
   std::int32_t n_;
   std::int32_t code_;
 };
+
+// Yes prints the pages shrunk, No as they are, Cancel nothing.
+TMsgResult AskAboutMargins(const TMarginShrink& shrink, bool sheetChosen) {
+  constexpr int kMessageSectionMargins = 19;
+  constexpr int kMessageMarginsTooSmall = 20;
+  if (sheetChosen) {
+    return UserInterface().OptionalMessage(kMessageMarginsTooSmall,
+                                           UiText(kTxtMarginsTooSmallForPrinting),
+                                           TMsgKind::kConfirmation, kBtnYes | kBtnNo | kBtnCancel);
+  }
+  return UserInterface().OptionalMessage(
+      kMessageSectionMargins, FormatUiText(kTxtSectionMarginsOutsidePrintable, shrink.section + 1),
+      TMsgKind::kConfirmation, kBtnYes | kBtnNo | kBtnCancel);
+}
 
 }  // namespace
 
@@ -249,6 +266,18 @@ TPrintResult RunPrintPaths(ISheetSink& sink, const std::vector<TPrintPage>& page
   if (choice.booklet && grid.columns % 2 == 1) return {TPrintOutcome::kLandscapeBooklet, false};
   TSheetPlacer placer(sink, grid, pages, list, chosen, choice.cutLines, documentName);
   placer.SetProgress(std::move(progress));
+  const TMarginShrink shrink = CheckMargins(sink, grid, pages, list, chosen);
+  if (shrink.factor < 1) {
+    switch (AskAboutMargins(shrink, chosen.has_value() || grid.PagesPerSide() > 1)) {
+      case kResultYes:
+        placer.SetShrink(shrink.factor);
+        break;
+      case kResultNo:
+        break;
+      default:
+        return {TPrintOutcome::kMarginsRefused, false};
+    }
+  }
   TPrintPaths paths(placer, choice, grid.columns);
   try {
     paths.Run();

@@ -19,6 +19,7 @@ enum class TPrintOutcome : std::uint8_t {
   kPrinted,
   kWizardCancelled,   // what the first pass printed stays printed
   kLandscapeBooklet,  // pages cannot stand side by side: nothing printed
+  kMarginsRefused,    // Cancel to the margins question: nothing printed
   kFailed,            // the device refused a step; the run stopped there
 };
 

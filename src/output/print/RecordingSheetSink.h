@@ -24,6 +24,7 @@ class TRecordingSheetSink final : public ISheetSink {
       : deviceName_(std::move(deviceName)) {}
 
   std::string DeviceName() const override { return deviceName_; }
+  TSheetMargins MinimumMargins(const TSheetPaper&) const override { return minimumMargins; }
   bool StartJob(const std::string& documentName) override;
   bool StartSide(const TSheetPaper& paper) override;
   void PlacePage(std::int32_t page, const TSheetRect& rect, bool turned) override;
@@ -40,6 +41,7 @@ class TRecordingSheetSink final : public ISheetSink {
   // The sides started from this one on fail (-1: none fails).
   std::int32_t failSideFrom = -1;
   bool failStartJob = false;
+  TSheetMargins minimumMargins;
 
  private:
   std::string deviceName_;

@@ -21,12 +21,18 @@ std::span<const TGridCandidate> GridCandidates(std::int32_t index) {
   static constexpr std::array<TGridCandidate, 2> kEight{{{2, 4}, {4, 2}}};
   static constexpr std::array<TGridCandidate, 3> kSixteen{{{2, 8}, {4, 4}, {8, 2}}};
   switch (index) {
-    case 1: return kTwo;
-    case 2: return kFour;
-    case 3: return kSix;
-    case 4: return kEight;
-    case 5: return kSixteen;
-    default: return kOne;
+    case 1:
+      return kTwo;
+    case 2:
+      return kFour;
+    case 3:
+      return kSix;
+    case 4:
+      return kEight;
+    case 5:
+      return kSixteen;
+    default:
+      return kOne;
   }
 }
 
@@ -36,6 +42,19 @@ std::int32_t RoundUp(std::int32_t value, std::int32_t step) {
 
 std::int32_t CeilDiv(std::int32_t value, std::int32_t divisor) {
   return (value + divisor - 1) / divisor;
+}
+
+// The paper a page prints on: the grid's sheet with several pages a side,
+// else the chosen paper turned the page's way, else the page's own.
+TSheetPaper PaperForPage(const TSheetGrid& grid, const std::optional<TSheetPaper>& chosen,
+                         const TPrintPage& page) {
+  if (grid.PagesPerSide() > 1) return grid.sheet;
+  if (chosen) return OrientPaper(*chosen, page.landscape);
+  return {page.widthTw, page.heightTw, page.landscape};
+}
+
+bool TurnedOnSheet(const TSheetGrid& grid, const TPrintPage& page) {
+  return grid.PagesPerSide() > 1 && page.landscape && !grid.allLandscape;
 }
 
 }  // namespace
@@ -99,7 +118,9 @@ std::vector<std::int32_t> BookletSheetOrder(std::int32_t listLength, std::int32_
                                             std::int32_t pagesPerSide, std::int32_t columns) {
   std::vector<std::int32_t> spreads;  // two entries a spread
   const std::int32_t size = std::max(bookletSize, 4);
-  const auto blankPast = [&](std::int32_t position) { return position < listLength ? position : -1; };
+  const auto blankPast = [&](std::int32_t position) {
+    return position < listLength ? position : -1;
+  };
   for (std::int32_t start = 0; start < listLength; start += size) {
     const std::int32_t pages = std::min(size, RoundUp(listLength - start, 4));
     for (std::int32_t j = 0; j < pages / 2; ++j) {
@@ -109,8 +130,8 @@ std::vector<std::int32_t> BookletSheetOrder(std::int32_t listLength, std::int32_
       spreads.push_back(j % 2 == 0 ? low : high);
     }
   }
-  spreads.resize(static_cast<std::size_t>(RoundUp(static_cast<std::int32_t>(spreads.size()),
-                                                  2 * pagesPerSide)),
+  spreads.resize(static_cast<std::size_t>(
+                     RoundUp(static_cast<std::int32_t>(spreads.size()), 2 * pagesPerSide)),
                  -1);
   // The spreads on one side lie half a stack apart. Rounding the quotient
   // up makes that distance the number of sides, so every spread is printed
@@ -134,6 +155,50 @@ std::vector<std::int32_t> BookletSheetOrder(std::int32_t listLength, std::int32_
     }
   }
   return order;
+}
+
+TMarginShrink CheckMargins(const ISheetSink& sink, const TSheetGrid& grid,
+                           const std::vector<TPrintPage>& pages,
+                           const std::vector<std::int32_t>& list,
+                           const std::optional<TSheetPaper>& chosenPaper) {
+  TMarginShrink found;
+  // From the last page to the first, so that the section kept is the one
+  // nearest the start.
+  for (auto entry = list.rbegin(); entry != list.rend(); ++entry) {
+    if (*entry < 0 || *entry >= static_cast<std::int32_t>(pages.size())) continue;
+    const TPrintPage& page = pages[static_cast<std::size_t>(*entry)];
+    const TSheetPaper paper = PaperForPage(grid, chosenPaper, page);
+    const TSheetMargins minimum = sink.MinimumMargins(paper);
+    const bool turned = TurnedOnSheet(grid, page);
+    const double width = std::max(turned ? page.heightTw : page.widthTw, 1);
+    const double height = std::max(turned ? page.widthTw : page.heightTw, 1);
+    const double cellWidth = static_cast<double>(paper.widthTw) / grid.columns;
+    const double cellHeight = static_cast<double>(paper.heightTw) / grid.rows;
+    const double scale = std::min(cellWidth / width, cellHeight / height);
+    const double freeX = (cellWidth - width * scale) / 2;
+    const double freeY = (cellHeight - height * scale) / 2;
+    // Turned a quarter turn counter-clockwise, the page's top lies along
+    // the sheet's left edge and its right margin along the top.
+    const std::int32_t left = turned ? page.marginTop : page.marginLeft;
+    const std::int32_t top = turned ? page.marginRight : page.marginTop;
+    const std::int32_t right = turned ? page.marginBottom : page.marginRight;
+    const std::int32_t bottom = turned ? page.marginLeft : page.marginBottom;
+    const auto check = [&](std::int32_t margin, std::int32_t unprintable, double free,
+                           double extent) {
+      const double reduced = unprintable - free;  // sheet twips
+      const double onSheet = margin * scale;
+      if (onSheet >= reduced) return;
+      const double across = extent * scale;
+      const double factor = std::max((across + 2 * onSheet - 2 * reduced) / across, 0.05);
+      found.factor = std::min(found.factor, factor);
+      if (factor < 1) found.section = page.section;
+    };
+    check(left, minimum.left, freeX, width);
+    check(right, minimum.right, freeX, width);
+    check(top, minimum.top, freeY, height);
+    check(bottom, minimum.bottom, freeY, height);
+  }
+  return found;
 }
 
 TSheetPlacer::TSheetPlacer(ISheetSink& sink, const TSheetGrid& grid,
@@ -173,9 +238,7 @@ void TSheetPlacer::AbortJob() {
 }
 
 TSheetPaper TSheetPlacer::PaperFor(const TPrintPage& page) const {
-  if (PagesPerSide() > 1) return grid_.sheet;
-  if (chosenPaper_) return OrientPaper(*chosenPaper_, page.landscape);
-  return {page.widthTw, page.heightTw, page.landscape};
+  return PaperForPage(grid_, chosenPaper_, page);
 }
 
 TSheetRect TSheetPlacer::CellRect(const TPrintPage& page, bool turned,
@@ -188,10 +251,14 @@ TSheetRect TSheetPlacer::CellRect(const TPrintPage& page, bool turned,
   const std::int32_t slot = slots_ % PagesPerSide();
   const std::int32_t column = slot % grid_.columns;
   const std::int32_t row = slot / grid_.columns;
-  return {static_cast<std::int32_t>(std::lround(column * cellWidth + (cellWidth - width * scale) / 2)),
-          static_cast<std::int32_t>(std::lround(row * cellHeight + (cellHeight - height * scale) / 2)),
-          static_cast<std::int32_t>(std::lround(width * scale)),
-          static_cast<std::int32_t>(std::lround(height * scale))};
+  // Shrinking keeps the grid centred on the sheet.
+  const double centreX = paper.widthTw / 2.0, centreY = paper.heightTw / 2.0;
+  const double left = column * cellWidth + (cellWidth - width * scale) / 2;
+  const double top = row * cellHeight + (cellHeight - height * scale) / 2;
+  return {static_cast<std::int32_t>(std::lround(centreX + (left - centreX) * shrink_)),
+          static_cast<std::int32_t>(std::lround(centreY + (top - centreY) * shrink_)),
+          static_cast<std::int32_t>(std::lround(width * scale * shrink_)),
+          static_cast<std::int32_t>(std::lround(height * scale * shrink_))};
 }
 
 void TSheetPlacer::EnsureSide(const TSheetPaper& paper) {
@@ -207,7 +274,7 @@ void TSheetPlacer::PlacePage(std::int32_t page) {
   const TPrintPage& box = pages_[static_cast<std::size_t>(page)];
   const TSheetPaper paper = PaperFor(box);
   EnsureSide(paper);
-  const bool turned = PagesPerSide() > 1 && box.landscape && !grid_.allLandscape;
+  const bool turned = TurnedOnSheet(grid_, box);
   sink_.PlacePage(page, CellRect(box, turned, paper_), turned);
   CountSlot();
 }
@@ -242,23 +309,30 @@ void TSheetPlacer::BlankSide() {
 
 std::vector<TCutLine> TSheetPlacer::CutLines() const {
   std::vector<TCutLine> lines;
-  const std::int32_t width = paper_.widthTw, height = paper_.heightTw;
+  // The grid's rectangle on the sheet, shrunk about the centre.
+  const auto shrunk = [&](std::int32_t extent, std::int32_t at) {
+    return static_cast<std::int32_t>(std::lround(extent / 2.0 + (at - extent / 2.0) * shrink_));
+  };
+  const std::int32_t x0 = shrunk(paper_.widthTw, 0), y0 = shrunk(paper_.heightTw, 0);
+  const std::int32_t width = shrunk(paper_.widthTw, paper_.widthTw) - x0;
+  const std::int32_t height = shrunk(paper_.heightTw, paper_.heightTw) - y0;
   if (grid_.columns > 3) {
     for (std::int32_t column = 2; column < grid_.columns; column += 2) {
-      const std::int32_t x = width * column / grid_.columns;
-      lines.push_back({x, 0, x, height});
+      const std::int32_t x = x0 + width * column / grid_.columns;
+      lines.push_back({x, y0, x, y0 + height});
     }
   }
   for (std::int32_t row = 1; row < grid_.rows; ++row) {
-    const std::int32_t y = height * row / grid_.rows;
-    lines.push_back({0, y, width, y});
+    const std::int32_t y = y0 + height * row / grid_.rows;
+    lines.push_back({x0, y, x0 + width, y});
   }
-  // On a chosen paper the grid's edges are where the stack is trimmed.
-  if (chosenPaper_) {
-    lines.push_back({0, 0, width, 0});
-    lines.push_back({0, height, width, height});
-    lines.push_back({0, 0, 0, height});
-    lines.push_back({width, 0, width, height});
+  // On a chosen paper or a shrunk grid the grid's edges are where the
+  // stack is trimmed.
+  if (chosenPaper_ || shrink_ < 1) {
+    lines.push_back({x0, y0, x0 + width, y0});
+    lines.push_back({x0, y0 + height, x0 + width, y0 + height});
+    lines.push_back({x0, y0, x0, y0 + height});
+    lines.push_back({x0 + width, y0, x0 + width, y0 + height});
   }
   return lines;
 }

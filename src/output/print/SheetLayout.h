@@ -22,6 +22,8 @@ struct TPrintPage {
   std::int32_t heightTw = 0;
   bool landscape = false;
   std::int32_t section = 0;
+  // The printed area's distance from each edge (header and footer counted).
+  std::int32_t marginLeft = 0, marginTop = 0, marginRight = 0, marginBottom = 0;
 };
 
 // Pages per sheet side for the print dialog's choice 0..5.
@@ -53,6 +55,19 @@ TSheetGrid ChooseSheetGrid(std::int32_t pagesPerSheetIndex, const std::vector<TP
 std::vector<std::int32_t> BookletSheetOrder(std::int32_t listLength, std::int32_t bookletSize,
                                             std::int32_t pagesPerSide, std::int32_t columns);
 
+// What the margin check found: the factor the pages must shrink by to
+// keep every page's printed area within the device's printable area (1:
+// none), and the section (0-based) of a page that needs it nearest the
+// start of the list.
+struct TMarginShrink {
+  double factor = 1;
+  std::int32_t section = -1;
+};
+TMarginShrink CheckMargins(const ISheetSink& sink, const TSheetGrid& grid,
+                           const std::vector<TPrintPage>& pages,
+                           const std::vector<std::int32_t>& list,
+                           const std::optional<TSheetPaper>& chosenPaper);
+
 // Places list entries on sheet sides for one print run: keeps the slot
 // counter, starts and completes sides, switches paper, draws cut lines.
 // A failure of the sink throws TSheetSinkFailure.
@@ -76,6 +91,8 @@ class TSheetPlacer {
   void SetCutLines(bool on) { cutFlag_ = on; }
   // Told the slot counter after each entry printed (the status bar's progress).
   void SetProgress(std::function<void(std::int32_t)> progress) { progress_ = std::move(progress); }
+  // Shrinks the grid about the sheet's centre by the factor (below 1).
+  void SetShrink(double factor) { shrink_ = factor; }
   std::int32_t Slots() const { return slots_; }
   std::int32_t PagesPerSide() const { return grid_.PagesPerSide(); }
   std::int32_t ListLength() const { return static_cast<std::int32_t>(list_.size()); }
@@ -103,6 +120,7 @@ class TSheetPlacer {
   std::int32_t slots_ = 0;
   TSheetPaper paper_;  // of the side open or last opened
   std::function<void(std::int32_t)> progress_;
+  double shrink_ = 1;
   bool paperKnown_ = false;
 };
 

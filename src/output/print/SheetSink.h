@@ -25,6 +25,11 @@ struct TSheetPaper {
   bool operator==(const TSheetPaper&) const = default;
 };
 
+// What the device cannot print at each edge of a paper, twips.
+struct TSheetMargins {
+  std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
 // A dotted cut line on the sheet, twips; horizontal when y0 == y1.
 struct TCutLine {
   std::int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -35,6 +40,8 @@ class ISheetSink {
   virtual ~ISheetSink() = default;
   // The device named in error messages: the printer, or the file.
   virtual std::string DeviceName() const = 0;
+  // The unprintable edges of the paper (none for a file).
+  virtual TSheetMargins MinimumMargins(const TSheetPaper&) const { return {}; }
   virtual bool StartJob(const std::string& documentName) = 0;
   // A new sheet side on the paper (which may differ from the last side's).
   virtual bool StartSide(const TSheetPaper& paper) = 0;

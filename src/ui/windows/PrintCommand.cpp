@@ -156,8 +156,7 @@ bool PaintPrintSnapshot(QWidget& widget, QPainter& painter) {
   if (window && !PrintSnapshot().isNull() && window->isAncestorOf(&widget)) {
     const QPoint place = widget.mapTo(window, QPoint(0, 0));
     const qreal ratio = PrintSnapshot().devicePixelRatio();
-    painter.drawPixmap(QPoint(0, 0), PrintSnapshot(),
-                       QRect(place * ratio, widget.size() * ratio));
+    painter.drawPixmap(QPoint(0, 0), PrintSnapshot(), QRect(place * ratio, widget.size() * ratio));
   }
   return true;
 }
@@ -212,13 +211,14 @@ bool PrintDocument(TDoc& document, const TPrintRequestSwitches& switches) {
   }
   switch (result.outcome) {
     case TPrintOutcome::kLandscapeBooklet:
-      UserInterface().MessageBox(UiText(kTxtSorryButLandscapeModeDocuments),
-                                 TMsgKind::kInformation, kBtnOK);
+      UserInterface().MessageBox(UiText(kTxtSorryButLandscapeModeDocuments), TMsgKind::kInformation,
+                                 kBtnOK);
       return false;
     case TPrintOutcome::kFailed:
       ShowFailure(device);
       return false;
     case TPrintOutcome::kWizardCancelled:
+    case TPrintOutcome::kMarginsRefused:
       return false;
     case TPrintOutcome::kPrinted:
       break;

@@ -11,6 +11,7 @@
 #include "output/print/PrintPaths.h"
 #include "output/print/RecordingSheetSink.h"
 #include "output/print/SheetLayout.h"
+#include "support/ScriptedUserInterface.h"
 
 namespace qm {
 namespace {
@@ -226,8 +227,8 @@ TEST(BookletOrder, ImposesSpreadsForCutting) {
   // 16 pages, 4 a side: (16 1)(12 5) / (2 15)(6 11) / (14 3)(10 7) / (4 13)(8 9).
   std::vector<std::int32_t> order = BookletSheetOrder(16, 2147483647, 4, 2);
   for (std::int32_t& entry : order) ++entry;
-  EXPECT_EQ(order, (std::vector<std::int32_t>{16, 1, 12, 5, 2, 15, 6, 11, 14, 3, 10, 7, 4, 13, 8,
-                                              9}));
+  EXPECT_EQ(order,
+            (std::vector<std::int32_t>{16, 1, 12, 5, 2, 15, 6, 11, 14, 3, 10, 7, 4, 13, 8, 9}));
   // Five pages: eight positions, the last three blank.
   order = BookletSheetOrder(5, 2147483647, 2, 2);
   EXPECT_EQ(order, (std::vector<std::int32_t>{-1, 0, 1, -1, -1, 2, 3, 4}));
@@ -241,7 +242,7 @@ TEST(BookletOrder, ImposesSpreadsForCutting) {
 
 TEST(BookletOrder, PrintsEveryPageOnceWhateverTheLength) {
   for (const auto& [pages, perSide, columns] : {std::tuple{100, 16, 4}, std::tuple{100, 8, 4},
-                                               std::tuple{37, 4, 2}, std::tuple{3, 16, 4}}) {
+                                                std::tuple{37, 4, 2}, std::tuple{3, 16, 4}}) {
     std::vector<std::int32_t> printed;
     for (const std::int32_t entry : BookletSheetOrder(pages, 2147483647, perSide, columns))
       if (entry >= 0) printed.push_back(entry);
@@ -273,9 +274,56 @@ TEST_F(PrintRun, BookletsInTwoPassesOrByThePrinterWithCutLines) {
   EXPECT_EQ(Print(PortraitPages(8), AllOf(8), choice), "{[8 1 6 3][2 7 4 5]}");
   // Landscape pages cannot stand side by side as spreads.
   choice.pagesPerSheetIndex = 1;
-  EXPECT_EQ(Print({Landscape(), Landscape()}, AllOf(2), choice,
-                  TPrintOutcome::kLandscapeBooklet),
+  EXPECT_EQ(Print({Landscape(), Landscape()}, AllOf(2), choice, TPrintOutcome::kLandscapeBooklet),
             "");
+}
+
+TEST_F(PrintRun, MarginsOutsideThePrintableAreaAreAskedAbout) {
+  // Half-inch margins on a device that cannot print the outer inch.
+  std::vector<TPrintPage> pages = PortraitPages(2);
+  for (TPrintPage& page : pages)
+    page.marginLeft = page.marginTop = page.marginRight = page.marginBottom = 720;
+  pages[1].section = 1;
+  struct TCase {
+    TMsgResult answer;
+    TPrintOutcome outcome;
+    std::string sheets;
+    double widthShare;  // of the page's width on the sheet
+  };
+  const TCase cases[] = {
+      // (11906 + 2 * 720 - 2 * 1440) / 11906: the margins reach the printable area.
+      {kResultYes, TPrintOutcome::kPrinted, "{[1][2]}", 0.879},
+      {kResultNo, TPrintOutcome::kPrinted, "{[1][2]}", 1.0},
+      {kResultCancel, TPrintOutcome::kMarginsRefused, "", 0},
+  };
+  for (const TCase& c : cases) {
+    testing::TScriptedUserInterfaceScope ui;
+    ui->answers = {c.answer};
+    TRecordingSheetSink sink;
+    sink.minimumMargins = {1440, 1440, 1440, 1440};
+    EXPECT_EQ(RunPrintPaths(sink, pages, AllOf(2), {}, "doc").outcome, c.outcome);
+    EXPECT_EQ(sink.Text(), c.sheets);
+    ASSERT_EQ(ui->asked.size(), 1u);
+    EXPECT_NE(ui->asked[0].text.find("The margins of section 1 "), std::string::npos);
+    if (c.widthShare == 0) continue;
+    const TSheetRect rect = sink.Placements().at(0).rect;
+    EXPECT_NEAR(rect.width / double(kA4Width), c.widthShare, 0.001);
+    EXPECT_NEAR(rect.left * 2 + rect.width, kA4Width, 2) << "centred";
+  }
+  // Several pages a side ask the other question; enough margin asks none.
+  testing::TScriptedUserInterfaceScope ui;
+  ui->answers = {kResultNo};
+  TRecordingSheetSink sink;
+  sink.minimumMargins = {1440, 1440, 1440, 1440};
+  TPrintChoice twoUp;
+  twoUp.pagesPerSheetIndex = 1;
+  RunPrintPaths(sink, pages, AllOf(2), twoUp, "doc");
+  ASSERT_EQ(ui->asked.size(), 1u);
+  EXPECT_NE(ui->asked[0].text.find("too small for the current printing options"),
+            std::string::npos);
+  sink.minimumMargins = {360, 360, 360, 360};
+  RunPrintPaths(sink, pages, AllOf(2), {}, "doc");
+  EXPECT_EQ(ui->asked.size(), 1u);
 }
 
 TEST_F(PrintRun, StopsAtTheFirstFailureOfTheDevice) {
