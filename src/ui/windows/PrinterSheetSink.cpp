@@ -32,12 +32,27 @@ bool TPrinterSheetSink::StartJob(const std::string& documentName) {
   return true;
 }
 
-bool TPrinterSheetSink::StartSide(const TSheetPaper& paper) {
+namespace {
+
+QPageLayout LayoutOf(const TSheetPaper& paper) {
   const auto [shorter, longer] = std::minmax(paper.widthTw, paper.heightTw);
-  const QPageLayout layout(QPageSize(QSizeF(shorter / 20.0, longer / 20.0), QPageSize::Point),
-                           paper.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                           QMarginsF());
-  if (!printer_.setPageLayout(layout)) return false;
+  return QPageLayout(QPageSize(QSizeF(shorter / 20.0, longer / 20.0), QPageSize::Point),
+                     paper.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
+}
+
+}  // namespace
+
+TSheetMargins TPrinterSheetSink::MinimumMargins(const TSheetPaper& paper) const {
+  if (!Valid() || device_.isActive() || !printer_.setPageLayout(LayoutOf(paper))) return {};
+  QPageLayout layout = printer_.pageLayout();
+  layout.setUnits(QPageLayout::Point);
+  const QMarginsF points = layout.minimumMargins();
+  const auto twips = [](qreal value) { return static_cast<std::int32_t>(value * 20 + 0.5); };
+  return {twips(points.left()), twips(points.top()), twips(points.right()), twips(points.bottom())};
+}
+
+bool TPrinterSheetSink::StartSide(const TSheetPaper& paper) {
+  if (!printer_.setPageLayout(LayoutOf(paper))) return false;
   if (firstSide_) {
     firstSide_ = false;
     if (!device_.begin(&printer_)) return false;

@@ -31,6 +31,8 @@ class TPrinterSheetSink final : public ISheetSink {
   void SetPagePainter(IPagePainter* painter) { painter_ = painter; }
 
   std::string DeviceName() const override { return name_; }
+  // The printer's unprintable edges for the paper (its driver's imageable area).
+  TSheetMargins MinimumMargins(const TSheetPaper& paper) const override;
   bool StartJob(const std::string& documentName) override;
   bool StartSide(const TSheetPaper& paper) override;
   void PlacePage(std::int32_t page, const TSheetRect& rect, bool turned) override;
@@ -43,7 +45,9 @@ class TPrinterSheetSink final : public ISheetSink {
   double ToDevice(std::int32_t twips) const { return twips * printer_.resolution() / 1440.0; }
 
   std::string name_;
-  QPrinter printer_;
+  // Asking for the margins of a paper sets the paper first; every side sets
+  // its own again before it starts.
+  mutable QPrinter printer_;
   QPainter device_;
   IPagePainter* painter_ = nullptr;
   bool firstSide_ = true;
