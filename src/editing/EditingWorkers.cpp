@@ -215,6 +215,7 @@ void InstallEditingWorkers() {
   InstallSectionWorkers();
   InstallLockWorker();
   InstallHeaderFooterHooks();
+  InstallFieldUpdateHooks();
   InstallStyleApplyServices();
   InstallTableWorkers();
   InstallTableCommandWorkers();

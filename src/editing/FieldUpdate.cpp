@@ -8,6 +8,7 @@
 #include "core/FormatTypes.h"
 #include "core/Formats.h"
 #include "core/ProgramState.h"
+#include "core/settings/ConfigMan.h"
 #include "document/AutoLists.h"
 #include "document/ContentStream.h"
 #include "document/FieldCodes.h"
@@ -27,6 +28,7 @@
 #include "layout/Pagination.h"
 #include "layout/SelectionFormats.h"
 #include "layout/Statistics.h"
+#include "layout/StoryRanges.h"
 #include "layout/ViewGeometry.h"
 #include "platform/base/Locale.h"
 
@@ -648,6 +650,22 @@ void UpdateFieldsForPage(TDoc& document, std::int32_t pageIndex, TDocRange range
 void UpdateHeaderFooterForPage(TDoc& document, TField& headerFooter, TPage& page) {
   RefreshFieldList(document);
   UpdateFieldsForPage(document, page.PageIndex, headerFooter.Range());
+}
+
+void UpdateFieldsForPrinting(TDoc& document) {
+  // "Update fields on print", bit 29 of the general flags, on by default.
+  constexpr std::int32_t kFlagUpdateFieldsOnPrint = 1 << 29;
+  if (GetConfigMan().Options().general.flags & kFlagUpdateFieldsOnPrint) {
+    const TDocRange main = MainTextRange(document);
+    UpdateAllFields(document, nullptr, &main);
+  }
+  UpdatePageFields(document, true);
+}
+
+void InstallFieldUpdateHooks() {
+  TViewServices view = ViewServices();
+  view.updateFieldsForPrint = UpdateFieldsForPrinting;
+  SetViewServices(std::move(view));
 }
 
 void UpdatePageFields(TDoc& document, bool force) {

@@ -54,6 +54,11 @@ void UpdateHeaderFooterForPage(TDoc& document, TField& headerFooter, TPage& page
 // footer shows the new page count and statistics. Without `force` a long
 // document waits until the user has been idle for a while.
 void UpdatePageFields(TDoc& document, bool force);
+// The fields as printing shows them: with the option "Update fields on
+// print" every field of the main text, then the page fields by force.
+void UpdateFieldsForPrinting(TDoc& document);
+// Installs the update above as the view's hook (print preview calls it).
+void InstallFieldUpdateHooks();
 // The page (0-based) of the line holding the position; none when its
 // paragraph is not laid out.
 std::optional<std::int32_t> PageOfPosition(TDoc& document, const TDocPos& position);

@@ -117,6 +117,9 @@ struct TViewServices {
   // Leaves header and footer editing (the editing engine installs it).
   // Empty: the edited object is dropped without moving the caret.
   std::function<void(TDoc&)> leaveHeaderFooter;
+  // Brings the fields up to date as printing shows them (the editing engine
+  // installs it); print preview calls it on entering.
+  std::function<void(TDoc&)> updateFieldsForPrint;
 };
 const TViewServices& ViewServices();
 void SetViewServices(TViewServices services);

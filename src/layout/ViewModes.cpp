@@ -1,6 +1,8 @@
 // View modes, print preview and temporary view modes.
 #include "layout/ViewModes.h"
 
+#include <stdexcept>
+
 #include "document/DocWindow.h"
 #include "document/Document.h"
 #include "document/Operations.h"
@@ -93,9 +95,12 @@ void SetPrintPreview(TDoc& document, bool on) {
   document.PopFlag();
   if (IDocWindow* window = WindowOf(document)) window->Relayout();
   UpdateViewLayout(document);
-  // The option "&Update fields on print" is not built yet: once it is,
-  // turning preview on updates the main text's fields with it and then the
-  // page fields by force here.
+  // The preview shows the fields as they will print.
+  if (on) {
+    const auto& updateFields = ViewServices().updateFieldsForPrint;
+    if (!updateFields) throw std::logic_error("the field update for printing is not installed");
+    updateFields(document);
+  }
   if (!on) ScrollTo(document, view.PreviewSavedOrigin);
   UpdateUINow();
   document.PopFlag();

@@ -52,6 +52,7 @@
 #include "editing/FieldUpdate.h"
 #include "formats/Dispatch.h"
 #include "formats/Open.h"
+#include "formats/OpeningContext.h"
 #include "language/DocumentSpelling.h"
 #include "language/HyphenationData.h"
 #include "language/OccurrenceSearch.h"
@@ -75,6 +76,7 @@
 #include "ui/windows/ClipNamePopup.h"
 #include "ui/windows/DocumentFiles.h"
 #include "ui/windows/DocumentWindow.h"
+#include "ui/windows/PrintCommand.h"
 #include "ui/windows/FormatPalettePanel.h"
 #include "ui/windows/MainWindow.h"
 #include "ui/windows/Notifications.h"
@@ -102,11 +104,48 @@ constexpr int kHandOverLockPauseMs = 100;
 
 // ---- Documents ----
 
-// Opening a handed-over file through the dispatcher; the hand-over tests
-// watch the log line. Printing waits for the printing part.
+// Prints a file: an open document as it is, any other opened for the print
+// and closed after it. The command line's printer skips the dialog; a file
+// that is missing is only logged, since nobody may be there to answer a
+// message.
+void PrintDocumentFile(const std::u16string& path) {
+  TDocDispatcher& dispatcher = DocDispatcher();
+  const std::u16string full = ShellCanonicalPath(path);
+  TDoc* document = nullptr;
+  for (const auto& open : dispatcher.Documents())
+    if (open->FileName == full) document = open.get();
+  const bool openedHere = document == nullptr;
+  if (openedHere) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(Utf16ToUtf8(full), error)) {
+      qCWarning(lcShell).noquote() << "nothing to print:" << QString::fromStdU16String(full);
+      return;
+    }
+    if (!dispatcher.OpenDocument(full, kDetectFormat, kOpenDocNoRecent)) return;
+    document = dispatcher.ActiveDocument();
+    if (!document) return;
+  }
+  const TCommandLine& line = CommandLine();
+  TPrintRequestSwitches switches;
+  const bool ownRun = line.mode == TCommandLineMode::kPrintFiles;
+  switches.namedPrinter = ownRun && (line.Has(kSwitchPrintTo) || !line.printerName.empty());
+  switches.printerName = ownRun ? Utf16ToUtf8(line.printerName) : std::string();
+  switches.pressOkAtOnce = ownRun && line.Has(kSwitchNoPrintDialog);
+  const bool printed = PrintDocument(*document, switches);
+  qCInfo(lcShell).noquote() << (printed ? "printed" : "not printed")
+                            << QString::fromStdU16String(full);
+  if (openedHere) dispatcher.DocClosed(*document);
+}
+
+// Opening (or printing) a handed-over file through the dispatcher; the
+// hand-over tests watch the log line.
 void OpenDocumentFile(const std::u16string& path, bool print) {
   qCInfo(lcShell).noquote() << (print ? "print" : "open") << QString::fromStdU16String(path);
-  if (print || !MainWindow()) return;
+  if (!MainWindow()) return;
+  if (print) {
+    PrintDocumentFile(path);
+    return;
+  }
   DocDispatcher().OpenFile(path);
 }
 

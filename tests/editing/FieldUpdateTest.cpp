@@ -7,12 +7,14 @@
 
 #include <string>
 
+#include "core/settings/ConfigMan.h"
 #include "document/AutoLists.h"
 #include "document/FieldPlaces.h"
 #include "editing/EditingTestSupport.h"
 #include "editing/HeaderFooterEditing.h"
 #include "layout/Pages.h"
 #include "layout/Pagination.h"
+#include "layout/ViewModes.h"
 #include "platform/base/Locale.h"
 
 namespace qm::test {
@@ -244,6 +246,44 @@ TEST_F(FieldUpdate, EnteringAFooterShowsItsPagesNumber) {
   for (const auto& step : doc.UndoList) {
     EXPECT_NE(OperationName(step->Kind), "update fields") << "entering records no field update";
   }
+}
+
+}  // namespace
+}  // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+// Print preview shows the fields as they will print: with "Update fields on
+// print" the main text's fields, and in any case the pages' own fields
+// (PAGE, NUMPAGES) by force, even in a long document while the user is
+// busy typing.
+TEST_F(FieldUpdate, EnteringPrintPreviewBringsFieldsUpToDate) {
+  constexpr std::int32_t kUpdateFieldsOnPrint = 1 << 29;
+  InstallFieldUpdateHooks();
+  SetIdleTimeSource([] { return std::int64_t{0}; });
+  std::int32_t& flags = GetConfigMan().Options().general.flags;
+  const std::int32_t savedFlags = flags;
+  SetPage(3, 20);
+  OneField(kFieldTypeNumPages, u"NUMPAGES");
+  for (int i = 0; i < 3000; ++i) P(u"line");
+  doc.UpdateSectionBounds();
+  CompletePagination(doc);
+  ASSERT_GE(PageCount(doc), 1000);
+  for (const bool option : {false, true}) {
+    SCOPED_TRACE(option ? "updating on print" : "not updating on print");
+    flags = option ? (savedFlags | kUpdateFieldsOnPrint) : (savedFlags & ~kUpdateFieldsOnPrint);
+    doc.SetFlag(kFlagPageFieldsPending, true);
+    doc.SetFlag(kFlagHeaderFooterFieldsChanged, true);
+
+    SetPrintPreview(doc, true);
+    EXPECT_EQ(PlainText(doc, 0),
+              option ? "x" + std::to_string(PageCount(doc)) + "y" : std::string("xoldy"));
+    EXPECT_FALSE(doc.Flag(kFlagPageFieldsPending));
+    SetPrintPreview(doc, false);
+  }
+  flags = savedFlags;
+  SetIdleTimeSource(nullptr);
 }
 
 }  // namespace

@@ -324,8 +324,14 @@ TEST_F(ViewGeometry, PrintPreviewReturnsToTheViewItCameFrom) {
   const int depth = doc.FlagStackDepth();
   ViewOptions().printPreviewZoom = 80;
   ViewOptions().printPreviewZoomFit = 0;
+  const TViewServices savedServices = ViewServices();
+  TViewServices services = savedServices;
+  std::int32_t fieldUpdates = 0;
+  services.updateFieldsForPrint = [&](TDoc&) { ++fieldUpdates; };
+  SetViewServices(services);
 
   SetPrintPreview(doc, true);
+  EXPECT_EQ(fieldUpdates, 1);
   EXPECT_EQ(doc.ViewMode, 0);
   EXPECT_EQ(ViewOf(doc).Zoom, 80);
   SetZoom(doc, 90);  // becomes the preview zoom of the settings
@@ -337,6 +343,8 @@ TEST_F(ViewGeometry, PrintPreviewReturnsToTheViewItCameFrom) {
   EXPECT_EQ(ViewOf(doc).ViewOrigin, (TViewPoint{0, 40}));
   EXPECT_EQ(doc.FlagStackDepth(), depth);
   EXPECT_FALSE(PrintPreviewSwitching());
+  EXPECT_EQ(fieldUpdates, 1);
+  SetViewServices(savedServices);
   SetDocumentServices({});
 }
 

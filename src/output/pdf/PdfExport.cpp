@@ -16,6 +16,7 @@
 #include "layout/PdfLinks.h"
 #include "layout/ViewGeometry.h"
 #include "layout/ViewModes.h"
+#include "layout/WholeDocumentView.h"
 #include "output/pdf/PdfCanvas.h"
 #include "output/pdf/PdfStrings.h"
 #include "platform/base/FileIO.h"
@@ -95,62 +96,6 @@ std::string LinkAnnotation(const TPdfLink& link, const TPdfCanvas& canvas,
   }
   return text + ">>";
 }
-
-// The view as whole-document jobs lay the document out: page layout, no
-// header or footer being edited, the white space between pages shown, the
-// export's zoom, the links and outline collected while pages are painted.
-// All of it goes back as it was when the export ends, however it ends.
-class TExportView {
- public:
-  TExportView(TDoc& document, TPdfLinkCollector& collector)
-      : document_(document),
-        view_(ViewOf(document)),
-        savedExport_(view_.PdfExport),
-        zoom_(ViewOf(document).Zoom),
-        origin_(ViewOf(document).ViewOrigin) {
-    if (document.EditedHeaderFooter) {
-      if (const auto& leave = ViewServices().leaveHeaderFooter) leave(document);
-    }
-    if (document.ViewMode != 0) {
-      BeginTempViewMode(document, 0);
-      tempViewMode_ = true;
-    }
-    if (ViewOptions().hideSpaceBetweenPages) {
-      ViewOptions().hideSpaceBetweenPages = false;
-      whiteSpaceShown_ = true;
-      ResetLayout(document);
-    }
-    ViewOf(document).Zoom = kExportZoom;
-    CompletePagination(document);
-    view_.PdfExport = &collector;
-  }
-  ~TExportView() {
-    view_.PdfExport = savedExport_;
-    ViewOf(document_).Zoom = zoom_;
-    // Pagination at the export's zoom left its page sizes and row places behind;
-    // the window would draw the text at five times its place.
-    UpdatePageExtents(document_);
-    UpdateSectionMetrics(document_);
-    if (tempViewMode_) EndTempViewMode(document_, true);
-    if (whiteSpaceShown_) {
-      ViewOptions().hideSpaceBetweenPages = true;
-      ResetLayout(document_);
-    }
-    UpdateViewLayout(document_);
-    ViewOf(document_).ViewOrigin = origin_;
-  }
-  TExportView(const TExportView&) = delete;
-  TExportView& operator=(const TExportView&) = delete;
-
- private:
-  TDoc& document_;
-  TDocView& view_;
-  IPdfExport* savedExport_;
-  std::int32_t zoom_;
-  TViewPoint origin_;
-  bool tempViewMode_ = false;
-  bool whiteSpaceShown_ = false;
-};
 
 // The status bar's progress over the pages ("Saving document ..."), with a
 // tenth more at the end for the fonts and the file; none when running
@@ -276,7 +221,7 @@ TFormatResult ExportToPdf(TDoc& document, const std::string& path, const TPdfOpt
     return TFormatResult::Failed(TFormatFailure::kCancelled, warning);
   }
   TPdfLinkCollector collector;
-  const TExportView exportView(document, collector);
+  const TWholeDocumentView exportView(document, kExportZoom, &collector);
   const TStandardPaletteScope palette;
   TExportProgress progress(path, PageCount(document));
 

@@ -113,7 +113,7 @@ constexpr TRuleRow kFileRules[] = {
     {240, 240, TargetAndTool<TProgramTool::kPropertiesDialog>},
     {260, 260, TargetAndTool<TProgramTool::kPageSettingsDialog>},
     {280, 280, TargetAndTool<TProgramTool::kPrinting>},
-    {290, 290, TargetAndTool<TProgramTool::kPrinting>},
+    {290, 291, [](TEnableQuery& q) { return q.Target(); }},
     {125, 125, Always},
     {233, 233, OfferedTool<TProgramTool::kBatchConversion>},
     {340, 340, Always},

@@ -62,6 +62,7 @@
 #include "ui/commands/ViewCommands.h"
 #include "ui/controls/ThemedScrollBar.h"
 #include "ui/toolbars/ToolbarGlyphs.h"
+#include "ui/windows/PrintCommand.h"
 
 namespace qm {
 
@@ -522,6 +523,7 @@ void TDocForm::UpdateNow() {
 
 void TDocForm::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
+  if (PaintPrintSnapshot(*this, painter)) return;
   const QPoint origin = PaneOrigin();
   const QRect pane = ToQRect(Panes().active);
   const QRect area(origin, QSize(DocAreaWidth(), DocAreaHeight()));

@@ -21,6 +21,9 @@
 #include "core/ShellHelpers.h"
 #include "core/SoundEvents.h"
 #include "core/Sounds.h"
+#include "layout/ViewGeometry.h"
+#include "layout/ViewModes.h"
+#include "output/print/PrintChoice.h"
 #include "core/TextLocalization.h"
 #include "core/text/Unicode.h"
 #include "core/UserInterface.h"
@@ -74,6 +77,7 @@
 #include "platform/base/DesktopSettings.h"
 #include "platform/base/Shell.h"
 #include "ui/windows/CommandMenus.h"
+#include "ui/windows/PrintCommand.h"
 #include "ui/windows/GeneratedMenus.h"
 #include "ui/windows/DocumentBar.h"
 #include "ui/windows/DocumentWindow.h"
@@ -120,6 +124,9 @@ enum : std::int32_t {
   kCmdSaveToBackups = 235,
   kCmdDocumentProperties = 240,
   kCmdPageSettings = 260,
+  kCmdPrint = 280,
+  kCmdPrintPreview = 290,
+  kCmdClosePrintPreview = 291,
   kCmdPageOrientation = 265,
   kCmdMail = 300,
   kCmdMailZipped = 305,
@@ -147,6 +154,8 @@ enum : std::int32_t {
   kCmdCloseAndDeleteSelected = 1429,
   kCmdSelectedReadOnly = 1430,
   kSoundDocumentSaved = 2060,
+  kSoundPrint = 2080,
+  kSoundPrintPreview = 2100,
 };
 
 class TDispatcherCommandContext final : public ICommandContext {
@@ -238,7 +247,8 @@ class TDispatcherCommandContext final : public ICommandContext {
            IndexToolInstalled(tool) ||
            (tool == TProgramTool::kDocumentMap && HasBoardPanelMaker(kPanelHeadings)) ||
            (tool == TProgramTool::kFindReplaceWindow && FindWindowInstalled()) ||
-           (tool == TProgramTool::kFindPanel && HasBoardPanelMaker(kPanelFindReplace));
+           (tool == TProgramTool::kFindPanel && HasBoardPanelMaker(kPanelFindReplace)) ||
+           (tool == TProgramTool::kPrinting && PrintDialogsInstalled());
   }
   TFindState Find() override { return ProgramFindState(); }
   // ---- Facts of the views and the main window ----
@@ -277,8 +287,9 @@ class TDispatcherCommandContext final : public ICommandContext {
   bool SpotlightOn(const TDoc& document) override { return ViewOf(document).SpotlightOn; }
   TFullScreenState FullScreen() override { return {FullScreenOn(), FullScreenKeptElements()}; }
   bool SystemReportsTheme() override { return platform::DesktopPrefersDarkTheme().has_value(); }
-  // There is no print preview yet.
-  bool InPrintPreview(const TDoc&) override { return false; }
+  bool InPrintPreview(const TDoc& document) override {
+    return document.ViewState && ViewOf(document).PrintPreview;
+  }
   // The boards' state and what their panels highlight.
   TPanelsState Panels() override { return BoardPanelsState(); }
   void HighlightSection(TDoc& document, int section) override {
@@ -747,6 +758,15 @@ void ExecuteFileCommand(std::int32_t command) {
         }
         case kCmdPageOrientation:
           ChangePageOrientation(*target);
+          break;
+        case kCmdPrint:
+          CommandContext().PlaySoundEvent(kSoundPrint);
+          PrintDocument(*target);
+          break;
+        case kCmdPrintPreview:
+        case kCmdClosePrintPreview:
+          CommandContext().PlaySoundEvent(kSoundPrintPreview);
+          SetPrintPreview(*target, !ViewOf(*target).PrintPreview);
           break;
         case kCmdDocumentProperties:
           EditDocumentProperties(*target);

@@ -42,6 +42,7 @@
 #include "ui/input/TableDrag.h"
 #include "ui/windows/CommandMenus.h"
 #include "ui/windows/MenuBuilder.h"
+#include "ui/windows/PrintCommand.h"
 
 namespace qm {
 
@@ -612,6 +613,11 @@ std::int32_t TRuler::Snap(std::int32_t twips, std::int32_t home, bool freely) co
 // ---- Painting ---------------------------------------------------------------------------
 
 void TRuler::paintEvent(QPaintEvent*) {
+  {
+    // The ruler as it was: the document is laid out for the printer.
+    QPainter snapshot(this);
+    if (PaintPrintSnapshot(*this, snapshot)) return;
+  }
   if (!valid_) {
     state_ = CaptureRulerState(doc_, vertical_, textOffset_, vertical_ ? height() : width());
     valid_ = true;
