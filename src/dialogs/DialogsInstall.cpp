@@ -11,6 +11,7 @@
 #include "dialogs/DocumentMapPanel.h"
 #include "dialogs/DropCapDialog.h"
 #include "dialogs/FactorySettingsDialog.h"
+#include "dialogs/CustomizeToolbarsDialog.h"
 #include "dialogs/DateTimeDialog.h"
 #include "dialogs/DefaultLanguageDialog.h"
 #include "dialogs/DocPropertiesDialog.h"
@@ -112,6 +113,7 @@ void InstallDialogs() {
   InstallOverusedWordsWindow();
   InstallAboutBox();
   InstallFolderHistoryEditor();
+  InstallCustomizeToolbars();
 }
 
 }  // namespace qm
