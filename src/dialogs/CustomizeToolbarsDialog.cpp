@@ -377,8 +377,11 @@ void TCustomizeToolbarsForm::LogPlaces() const {
   for (const QWidget* control : std::initializer_list<const QWidget*>{
            bandBtn_, classicBtn_, defBtn_, findChild<QPushButton*>("OKBtn"),
            findChild<QPushButton*>("CancelBtn")}) {
-    line += QStringLiteral(" %1 at %2").arg(control->objectName(),
-                                          PlaceOf(*control, control->rect().center()));
+    // A radio button takes clicks on its circle and caption only.
+    const QPoint inside = qobject_cast<const QRadioButton*>(control)
+                              ? QPoint(control->height() / 2, control->height() / 2)
+                              : control->rect().center();
+    line += QStringLiteral(" %1 at %2").arg(control->objectName(), PlaceOf(*control, inside));
   }
   line += QStringLiteral("; list:");
   for (int row = 0; row < enabledList_->count(); ++row) {
