@@ -11,9 +11,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/ColorModes.h"
 #include "dialogs/DialogPictures.h"
+#include "core/settings/ConfigMan.h"
+#include "support/ScriptedCommandContext.h"
+#include "support/ScriptedUserInterface.h"
 #include "support/TestServices.h"
+#include "ui/input/HotKeys.h"
+#include "ui/toolbars/ToolBand.h"
+#include "ui/windows/MainWindow.h"
 #include "ui/commands/ViewCommands.h"
 #include "ui/toolbars/ToolbarGlyphs.h"
 
@@ -141,6 +149,38 @@ TEST_F(GuiColorPaletteTest, HighlightFrameIsTwoRedRings) {
   EXPECT_EQ(image.pixel(25, 27), red);
   EXPECT_EQ(image.pixel(25, 26), red);
   EXPECT_EQ(image.pixel(25, 25), qRgb(255, 255, 255));
+}
+
+// The mean grey of a widget's picture, 0 black to 255 white.
+int MeanGrey(QWidget& widget) {
+  const QImage image = widget.grab().toImage();
+  long long sum = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) sum += qGray(image.pixel(x, y));
+  return static_cast<int>(sum / std::max(1LL, 1LL * image.width() * image.height()));
+}
+
+class GuiColorPaletteWindowTest : public testing::TWithTestServices, public ::testing::Test {
+ protected:
+  GuiColorPaletteWindowTest() { InitHotKeyManager(); }
+  testing::TScriptedCommandContextScope context_;
+  testing::TScriptedUserInterfaceScope ui_;
+};
+
+TEST_F(GuiColorPaletteWindowTest, DarkSwatchDarkensTheToolbarsAtTheNextTick) {
+  GetConfigMan().Options().view.toolbars[0] = 1;
+  TMainWindow window{TMainWindowServices{}};
+  window.resize(1000, 600);
+  window.show();
+  window.UpdateUINow();
+  TCommandBar& file = window.Band()->Bar(0);
+  ASSERT_TRUE(file.isVisible());
+  const int light = MeanGrey(file);
+  TGUIColorPal palette;
+  palette.ChooseSwatch(DarkGuiSwatches()[6]);
+  EXPECT_EQ(MeanGrey(file), light) << "nothing is rebuilt before the tick";
+  ASSERT_TRUE(palette.Tick());
+  EXPECT_LT(MeanGrey(file), light - 60) << "the bar takes the dark colour at once";
 }
 
 class GuiColorPalettePicturesTest : public GuiColorPaletteTest {};
