@@ -4,7 +4,9 @@
 // and hiding sooner still applies it; the red highlight frame; pictures.
 #include "dialogs/GuiColorPalette.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QRadioButton>
 #include <QSlider>
@@ -149,6 +151,24 @@ TEST_F(GuiColorPaletteTest, HighlightFrameIsTwoRedRings) {
   EXPECT_EQ(image.pixel(25, 27), red);
   EXPECT_EQ(image.pixel(25, 26), red);
   EXPECT_EQ(image.pixel(25, 25), qRgb(255, 255, 255));
+}
+
+TEST_F(GuiColorPaletteTest, ComboDropsThePaletteUnderItselfWithoutActivationAndEscHidesIt) {
+  QWidget host;
+  host.resize(300, 200);
+  TGUIColorPalComboBox combo(&host);
+  combo.setGeometry(20, 30, 120, 24);
+  host.show();
+  TGUIColorPalForm& drop = combo.DropDown();
+  EXPECT_TRUE(drop.windowFlags().testFlag(Qt::Popup));
+  EXPECT_TRUE(drop.testAttribute(Qt::WA_ShowWithoutActivating));
+  combo.showPopup();
+  ASSERT_TRUE(drop.isVisible());
+  EXPECT_EQ(drop.pos(), combo.mapToGlobal(QPoint(0, combo.height())));
+  EXPECT_EQ(combo.count(), 0) << "the box has no items of its own";
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(&drop, &escape);
+  EXPECT_FALSE(drop.isVisible());
 }
 
 // The mean grey of a widget's picture, 0 black to 255 white.
