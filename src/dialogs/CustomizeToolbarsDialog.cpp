@@ -29,6 +29,7 @@
 #include "ui/commands/CommandContext.h"
 #include "ui/commands/DocumentBarCommands.h"
 #include "ui/commands/MenuRules.h"
+#include "ui/dialogs/Forms.h"
 #include "ui/commands/ViewCommands.h"
 #include "ui/toolbars/CommandBar.h"
 #include "ui/toolbars/ToolbarGlyphs.h"
@@ -44,6 +45,7 @@ constexpr int kClassicToolbar = kFirstCustomToolbar;
 constexpr int kFirstContextToolbar = 10;
 constexpr int kLastContextToolbar = 29;
 constexpr std::uint8_t kDocBarEmbedded = 0;
+constexpr std::uint32_t kCustomizeToolbarsHelp = 38000;
 
 // The "More Options" items: command and caption.
 struct TMoreOption {
@@ -681,6 +683,10 @@ void TCustomizeToolbarsForm::closeEvent(QCloseEvent* event) {
 void TCustomizeToolbarsForm::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
     Cancel();
+    return;
+  }
+  if (event->key() == Qt::Key_F1) {
+    OpenHelpTopic(kCustomizeToolbarsHelp);
     return;
   }
   QWidget::keyPressEvent(event);

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "support/ScriptedCommandContext.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestServices.h"
+#include "ui/dialogs/Forms.h"
 #include "ui/commands/MenuRules.h"
 #include "ui/commands/ViewCommands.h"
 #include "ui/input/HotKeys.h"
@@ -263,6 +265,18 @@ TEST_F(CustomizeToolbarsTest, OkKeepsTheChangesAndRestoreDefaultAsks) {
   form.Accept();
   EXPECT_TRUE(ActiveToolbarSettings().IsTurnedOff(6));
   EXPECT_TRUE(ActiveToolbarSettings().changed);
+  EXPECT_EQ(ToolbarCustomizing(), nullptr);
+}
+
+TEST_F(CustomizeToolbarsTest, F1OpensItsHelpTopicAndEscCancels) {
+  std::vector<std::uint32_t> topics;
+  SetHelpTopicHandler([&topics](std::uint32_t topic) { topics.push_back(topic); });
+  TCustomizeToolbarsForm& form = Open();
+  ItemOf(form, 2)->setCheckState(Qt::Unchecked);
+  QTest::keyClick(&form, Qt::Key_F1);
+  EXPECT_EQ(topics, std::vector<std::uint32_t>{38000});
+  QTest::keyClick(&form, Qt::Key_Escape);
+  EXPECT_FALSE(ActiveToolbarSettings().IsTurnedOff(2)) << "Esc is Cancel";
   EXPECT_EQ(ToolbarCustomizing(), nullptr);
 }
 
