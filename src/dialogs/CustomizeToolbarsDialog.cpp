@@ -32,6 +32,7 @@
 #include "ui/dialogs/Forms.h"
 #include "ui/commands/ViewCommands.h"
 #include "ui/toolbars/CommandBar.h"
+#include "ui/toolbars/ToolBand.h"
 #include "ui/toolbars/ToolbarGlyphs.h"
 #include "ui/windows/MainWindow.h"
 #include "ui/windows/ScreenUnits.h"
@@ -534,6 +535,7 @@ void TCustomizeToolbarsForm::ControlChange(TEvent event, std::int32_t option) {
   defBtn_->setEnabled(Settings().changed);
   Rebuild();
   if (refresh) Refresh();
+  if (event == TEvent::kList) BringSelectedBarIntoView();
 }
 
 void TCustomizeToolbarsForm::ListChange() {
@@ -562,6 +564,17 @@ void TCustomizeToolbarsForm::ListChange() {
     bytes[0] = 0;
   }
   RequestDocBarRebuild();
+}
+
+// A band too narrow for all its bars scrolls to the chosen one, so that
+// commands can be dropped on it.
+void TCustomizeToolbarsForm::BringSelectedBarIntoView() const {
+  const QListWidgetItem* selected = enabledList_->currentItem();
+  TCommandBarBand* band = ToolBand();
+  if (!selected || !band || !band->Built()) return;
+  const int id = selected->data(Qt::UserRole).toInt();
+  if (id < 0 || id >= kDocumentBarToolbar || (band->VisibleMask() & (1u << id)) == 0) return;
+  band->BringIntoView(band->Bar(id));
 }
 
 void TCustomizeToolbarsForm::OptionChange(std::int32_t command) {

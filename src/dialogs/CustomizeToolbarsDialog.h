@@ -125,6 +125,7 @@ class TCustomizeToolbarsForm : public QWidget, public IToolbarCustomizing {
   void ControlChange(TEvent event, std::int32_t option = 0);
   void ListChange();
   void OptionChange(std::int32_t command);
+  void BringSelectedBarIntoView() const;
   void RestoreDefaults();
   void Rebuild();
   void Close();
