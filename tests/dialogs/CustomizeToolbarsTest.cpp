@@ -25,6 +25,8 @@
 #include "ui/commands/ViewCommands.h"
 #include "ui/input/HotKeys.h"
 #include "ui/toolbars/ToolbarGlyphs.h"
+#include "ui/windows/FileCommands.h"
+#include "ui/windows/MainWindow.h"
 
 namespace qm {
 namespace {
@@ -278,6 +280,42 @@ TEST_F(CustomizeToolbarsTest, F1OpensItsHelpTopicAndEscCancels) {
   QTest::keyClick(&form, Qt::Key_Escape);
   EXPECT_FALSE(ActiveToolbarSettings().IsTurnedOff(2)) << "Esc is Cancel";
   EXPECT_EQ(ToolbarCustomizing(), nullptr);
+}
+
+// The program's own command context and main window: a click on a real bar
+// asks for it, the window's idle pass selects it.
+class CustomizeToolbarsLiveTest : public testing::TWithTestServices, public ::testing::Test {
+ protected:
+  CustomizeToolbarsLiveTest() : savedContext_(SetCommandContext(MakeDispatcherCommandContext())) {
+    InitHotKeyManager();
+    SetStartingUp(false);
+    GetConfigMan().Options().view.toolbars[0] = 1;
+  }
+  ~CustomizeToolbarsLiveTest() override {
+    SetStartingUp(true);
+    SetCommandContext(std::move(savedContext_));
+  }
+  std::unique_ptr<ICommandContext> savedContext_;
+  testing::TScriptedUserInterfaceScope ui;
+};
+
+TEST_F(CustomizeToolbarsLiveTest, ClickedBarIsCustomisedAfterTheIdlePass) {
+  TMainWindow window{TMainWindowServices{}};
+  window.resize(1000, 600);
+  window.show();
+  window.UpdateUINow();
+  EXPECT_FALSE(CommandContext().CustomizeToolbarsOpen());
+  auto* form = new TCustomizeToolbarsForm(&window);
+  form->setAttribute(Qt::WA_DeleteOnClose, false);
+  EXPECT_TRUE(CommandContext().CustomizeToolbarsOpen());
+  EXPECT_EQ(form->SelectedBar(), 0);
+  CommandContext().SelectBarForCustomizing(3);
+  EXPECT_EQ(form->SelectedBar(), 0);
+  window.RunIdlePass();
+  EXPECT_EQ(form->SelectedBar(), 3);
+  form->Cancel();
+  EXPECT_FALSE(CommandContext().CustomizeToolbarsOpen());
+  delete form;
 }
 
 class CustomizeToolbarsPicturesTest : public CustomizeToolbarsTest {};
