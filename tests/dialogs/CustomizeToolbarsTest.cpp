@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <stdexcept>
 
 #include "core/settings/ConfigMan.h"
 #include "dialogs/DialogPictures.h"
@@ -268,6 +271,37 @@ TEST_F(CustomizeToolbarsTest, OkKeepsTheChangesAndRestoreDefaultAsks) {
   EXPECT_TRUE(ActiveToolbarSettings().IsTurnedOff(6));
   EXPECT_TRUE(ActiveToolbarSettings().changed);
   EXPECT_EQ(ToolbarCustomizing(), nullptr);
+}
+
+TEST_F(CustomizeToolbarsTest, MoreOptionsChangeTheActiveSetAndShowTheirChecks) {
+  TCustomizeToolbarsForm& form = Open();
+  const auto action = [&form](std::int32_t command) -> QAction& {
+    for (QAction* item : form.MoreMenu().actions())
+      if (!item->isSeparator() && item->data().toInt() == command) return *item;
+    throw std::logic_error("no item " + std::to_string(command));
+  };
+  const TToolbarSettings& set = ActiveToolbarSettings();
+  struct TCase {
+    std::int32_t command;
+    std::function<bool()> on;
+  };
+  const TCase cases[] = {
+      {1500, [&] { return set.compactButtonSpacing; }},
+      {1501, [&] { return set.toolbarNames; }},
+      {1506, [&] { return set.showPreviews; }},
+      {1503, [&] { return set.tooltipStyle == kAdvancedTooltips; }},
+      {1504, [&] { return set.tooltipStyle == kBriefThenAdvancedTooltips; }},
+      {1502, [&] { return set.tooltipStyle == kBriefTooltips; }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.command);
+    const bool before = c.on();
+    action(c.command).trigger();
+    EXPECT_TRUE(c.command >= 1502 && c.command <= 1504 ? c.on() : c.on() != before);
+    EXPECT_EQ(action(c.command).isChecked(), c.on()) << "the check follows the set";
+    EXPECT_TRUE(set.changed);
+  }
+  EXPECT_FALSE(action(1503).isChecked()) << "one tooltip kind at a time";
 }
 
 TEST_F(CustomizeToolbarsTest, F1OpensItsHelpTopicAndEscCancels) {
