@@ -12,6 +12,7 @@
 #include "dialogs/DocumentMapPanel.h"
 #include "dialogs/DropCapDialog.h"
 #include "dialogs/FactorySettingsDialog.h"
+#include "dialogs/CustomizeToolbarsDialog.h"
 #include "dialogs/DateTimeDialog.h"
 #include "dialogs/DefaultLanguageDialog.h"
 #include "dialogs/DocPropertiesDialog.h"
@@ -116,6 +117,7 @@ void InstallDialogs() {
   InstallAboutBox();
   InstallFolderHistoryEditor();
   InstallPrintingDialogs();
+  InstallCustomizeToolbars();
 }
 
 }  // namespace qm

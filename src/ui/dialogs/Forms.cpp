@@ -36,6 +36,10 @@ void SetHelpTopicHandler(std::function<void(std::uint32_t topic)> handler) {
   HelpHandler() = std::move(handler);
 }
 
+void OpenHelpTopic(std::uint32_t topic) {
+  if (topic != 0 && HelpHandler()) HelpHandler()(topic);
+}
+
 void SetFloatingPlacement(std::function<QPoint(QWidget& window, std::uint8_t liftRows)> place) {
   FloatingPlacement() = std::move(place);
 }
@@ -65,7 +69,7 @@ bool TFormEx::event(QEvent* event) {
   const bool helpKey =
       event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1;
   if (helpKey || event->type() == QEvent::EnterWhatsThisMode) {
-    if (helpTopic_ != 0 && HelpHandler()) HelpHandler()(helpTopic_);
+    OpenHelpTopic(helpTopic_);
     return true;
   }
   return QDialog::event(event);

@@ -24,6 +24,9 @@ inline constexpr int kModalCancel = 2;
 // Opens a help topic; installed by the program's help. Empty: F1 and the
 // title bar's help do nothing.
 void SetHelpTopicHandler(std::function<void(std::uint32_t topic)> handler);
+// Opens the topic through the installed handler (nothing without one, as a
+// form's F1 does); for windows that are no TFormEx.
+void OpenHelpTopic(std::uint32_t topic);
 
 class TFormEx : public QDialog {
  public:

@@ -649,6 +649,9 @@ void TCommandBarBand::LogButtons() const {
         if (item.Command() > 0) extended += QStringLiteral(" %1").arg(item.Command());
       if (!extended.isEmpty()) line += QStringLiteral(" | extension:") + extended;
     }
+    // An empty bar has no item to aim a drop at.
+    const QPoint middle = bar->mapToGlobal(bar->rect().center());
+    line += QStringLiteral(" | middle at %1,%2").arg(middle.x()).arg(middle.y());
     qCDebug(lcToolBand).noquote() << "tool band bar" << bar->barIndex << ":" << line;
   }
 }

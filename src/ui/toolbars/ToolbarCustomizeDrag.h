@@ -41,6 +41,11 @@ class IToolbarCustomizing {
   // The active toolbar set changed: the dialog rebuilds the bars when the
   // program is next idle.
   virtual void ChangePending() = 0;
+  // A click on a real toolbar asks for it to become the customised one, at
+  // the next idle pass, which also runs the pending rebuild. The pass
+  // answers whether work is left.
+  virtual void SelectBarPending(int bar) = 0;
+  virtual bool ApplyPendingChanges() = 0;
 };
 
 // Installs the mode (null ends it); it also answers the bars' question of

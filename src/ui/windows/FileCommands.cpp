@@ -92,6 +92,7 @@
 #include "ui/windows/SideBySide.h"
 #include "ui/windows/ToolsCommands.h"
 #include "ui/input/TypingPopups.h"
+#include "ui/toolbars/ToolbarCustomizeDrag.h"
 #include "ui/windows/WebPageCommand.h"
 #include "ui/windows/WindowCommands.h"
 
@@ -188,6 +189,12 @@ class TDispatcherCommandContext final : public ICommandContext {
   }
   void RequestUiUpdate() override {
     if (TMainWindow* window = MainWindow()) window->RequestUIUpdate();
+  }
+  // The customising mode lasts as long as the Customize Toolbars window has
+  // it installed.
+  bool CustomizeToolbarsOpen() override { return ToolbarCustomizing() != nullptr; }
+  void SelectBarForCustomizing(int bar) override {
+    if (IToolbarCustomizing* mode = ToolbarCustomizing()) mode->SelectBarPending(bar);
   }
   // A key held down repeats its sound only once the last one has ended.
   void PlaySoundEvent(std::int32_t event) override {

@@ -63,6 +63,7 @@
 #include "ui/commands/DocumentBarCommands.h"
 #include "ui/commands/ToolbarSets.h"
 #include "ui/toolbars/ToolBand.h"
+#include "ui/toolbars/ToolbarCustomizeDrag.h"
 #include "ui/toolbars/ToolbarManager.h"
 #include "ui/toolbars/ToolbarGlyphs.h"
 #include "resources/UiTexts.h"
@@ -83,6 +84,19 @@
 namespace qm {
 
 namespace {
+
+// The glyphs and bar sizes of the active toolbar set. A set the user never
+// changed keeps the normal, roomy buttons the window has always started with.
+void PrepareActiveToolbarImages() {
+  const TToolbarSettings& set = ActiveToolbarSettings();
+  const double ratio = CommandBarMetrics().devicePixelRatio;
+  if (!set.changed) {
+    PrepareToolbarImages(false, TToolbarButtonSize::kNormal, ratio);
+    return;
+  }
+  PrepareToolbarImages(set.compactButtonSpacing,
+                       static_cast<TToolbarButtonSize>(std::min<int>(set.buttonSize, 2)), ratio);
+}
 
 // Smaller, and the bars and the document area no longer fit.
 constexpr int kMinimumWindowSide = 370;
@@ -452,8 +466,15 @@ void TMainWindow::CreateToolBand() {
   TViewCommandHooks view = ViewCommandHooks();
   view.toolbarLayoutChanged = [this] { bandLayoutPending_ = true; };
   view.rebuildToolbars = [this] {
+    // An open drop-down would point at buttons that are made again.
+    band_->CloseAllBarDropDowns();
+    PrepareActiveToolbarImages();
     if (band_->Built()) band_->BuildBars(band_->VisibleMask());
     bandLayoutPending_ = true;
+    RequestDocBarRebuild();
+    UpdateUINow();
+    if (menuBar()) menuBar()->update();
+    update();
   };
   view.openToolbarMenu = [this](std::int32_t command) { InvokeBarCommand(*band_, command); };
   SetViewCommandHooks(std::move(view));
@@ -579,6 +600,7 @@ void TMainWindow::UpdateToolBand() {
   PlaceBand(place, autoHide);
   const std::uint32_t mask = ToolbarMask(ToolbarMaskInputOf(CommandContext()));
   if (!band_->Built()) {
+    PrepareActiveToolbarImages();
     band_->BuildBars(mask);
   } else {
     band_->SetVisibleMask(mask);
@@ -712,7 +734,10 @@ void TMainWindow::BuildIdlePass() {
                                  kBtnOK);
     return false;
   });
-  idle_.Add("toolbar customizing", none);
+  idle_.Add("toolbar customizing", [] {
+    IToolbarCustomizing* mode = ToolbarCustomizing();
+    return mode && mode->ApplyPendingChanges();
+  });
   idle_.Add("find panel", [this] { return services_.findPanelWork.Call().value_or(false); });
   idle_.Add("active document work", [this] {
     activeDocumentWorkWaits_ = services_.activeDocumentWork.Call().value_or(false);

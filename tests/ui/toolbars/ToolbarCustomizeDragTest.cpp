@@ -53,6 +53,8 @@ class TFakeCustomizing : public IToolbarCustomizing {
   }
   void ResetBarWidth(int bar) override { calls.push_back("reset " + std::to_string(bar)); }
   void ChangePending() override { calls.push_back("pending"); }
+  void SelectBarPending(int bar) override { calls.push_back("select " + std::to_string(bar)); }
+  bool ApplyPendingChanges() override { return false; }
 };
 
 class ToolbarCustomizeDragTest : public testing::TWithTestServices, public ::testing::Test {
