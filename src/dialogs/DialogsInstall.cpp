@@ -33,6 +33,7 @@
 #include "dialogs/OverusedWordsWindow.h"
 #include "dialogs/PageSettingsDialog.h"
 #include "dialogs/PasteSpecialDialog.h"
+#include "dialogs/PersonalizeWizard.h"
 #include "dialogs/ParagraphDialog.h"
 #include "dialogs/PictureFormatDialog.h"
 #include "dialogs/PopupListBrowser.h"
@@ -112,6 +113,7 @@ void InstallDialogs() {
   InstallOverusedWordsWindow();
   InstallAboutBox();
   InstallFolderHistoryEditor();
+  InstallPersonalizeWizard();
 }
 
 }  // namespace qm

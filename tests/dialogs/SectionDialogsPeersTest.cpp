@@ -2,6 +2,7 @@
 // with 2 cm margins, the "Left" columns where our column extent puts the
 // second one, line numbers beside every fifth line, and footnotes turned
 // endnotes right after the body. One LibreOffice start prints them all.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>

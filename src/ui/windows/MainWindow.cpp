@@ -62,6 +62,7 @@
 #include "ui/commands/ViewCommands.h"
 #include "ui/commands/ContextToolbars.h"
 #include "ui/commands/DocumentBarCommands.h"
+#include "ui/windows/FirstRunOffer.h"
 #include "ui/commands/ToolbarSets.h"
 #include "ui/toolbars/ToolBand.h"
 #include "ui/toolbars/ToolbarManager.h"
@@ -1011,6 +1012,7 @@ void TMainWindow::PostFirstRun() {
         // Requests made while starting up are still pending: arm their pass.
         uiUpdates_.Request();
         ArmIdlePass();
+        OfferPersonalizationOnFirstRun([this] { return closing_; });
       },
       Qt::QueuedConnection);
 }

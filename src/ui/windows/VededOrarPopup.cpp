@@ -17,6 +17,7 @@
 
 #include "core/Fonts.h"
 #include "core/FormatTypes.h"
+#include "core/TextLocalization.h"
 #include "core/text/Unicode.h"
 #include "document/Document.h"
 #include "document/Paragraph.h"
