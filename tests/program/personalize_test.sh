@@ -124,7 +124,9 @@ sleep 1
 shot personalize-after-restart
 bar="$(red_bar_width)"
 [ "$bar" = 4 ] || fail "after the restart the caret is a red bar $bar pixels wide, not 4"
-end_not_saving
+# The typed document is not wanted: the run ends without saving it.
+kill -KILL "$program_pid"
+wait "$program_pid" 2>/dev/null
 
 # Another fresh home: No.
 export HOME="$work/home2" XDG_CONFIG_HOME="$work/home2/.config" XDG_DATA_HOME="$work/home2/.local/share"
