@@ -5,7 +5,8 @@
 # caret a red bar 4 pixels wide; Finish with Liberation Serif 12 pt writes
 # that font into the default template, which LibreOffice reads, and the next
 # start keeps it without offering again. On another fresh home No tells
-# where to find the wizard later and opens none.
+# where to find the wizard later and opens none; on a third the session
+# ends while the wizard is open, which ends the program as on Cancel.
 # Usage: personalize_test.sh <program> [folder for the screenshots]
 set -u
 program="$1"
@@ -140,5 +141,26 @@ sleep 1
 [ -z "$(xdotool search --onlyvisible --name '^Quick Personalization$' 2>/dev/null)" ] \
   || fail "No opened the wizard"
 end_cleanly
+untouched="$HOME/Documents/Quilmere/Quilmere.ini"
+
+# A third fresh home: the session ends while the wizard shows classic
+# toolbars. The program ends at once, asking nothing, with the settings
+# as they were before the wizard.
+export HOME="$work/home3" XDG_CONFIG_HOME="$work/home3/.config" XDG_DATA_HOME="$work/home3/.local/share"
+export XDG_STATE_HOME="$work/home3/.local/state" XDG_CACHE_HOME="$work/home3/.cache"
+mkdir -p "$HOME"
+start_program
+pid="$program_pid"
+answer_box "$work/log" "Thanks for installing Quilmere Word Processor." personalize-offer-term Return
+[ -n "$(dialog "Quick Personalization")" ] || fail "Yes did not open the wizard on the third home"
+sleep 1
+keys alt+n
+keys alt+c
+sleep 1
+shot personalize-before-term
+end_cleanly
+grep -qF "message: Are you sure that you want to cancel" "$work/log" && fail "the end of the session asked to cancel"
+[ "$(grep -a '^Toolbars=' "$HOME/Documents/Quilmere/Quilmere.ini")" = "$(grep -a '^Toolbars=' "$untouched")" ] \
+  || fail "the classic toolbars chosen in the wizard outlived the end of the session"
 
 if [ "$failures" -eq 0 ]; then echo "all personalization checks passed"; else exit 1; fi
