@@ -36,6 +36,7 @@
 #include "dialogs/PageSettingsDialog.h"
 #include "dialogs/PasteSpecialDialog.h"
 #include "dialogs/PrintDialogsInstall.h"
+#include "dialogs/PersonalizeWizard.h"
 #include "dialogs/ParagraphDialog.h"
 #include "dialogs/PictureFormatDialog.h"
 #include "dialogs/PopupListBrowser.h"
@@ -118,6 +119,7 @@ void InstallDialogs() {
   InstallFolderHistoryEditor();
   InstallPrintingDialogs();
   InstallCustomizeToolbars();
+  InstallPersonalizeWizard();
 }
 
 }  // namespace qm

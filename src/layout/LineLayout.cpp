@@ -5,17 +5,17 @@
 namespace qm {
 namespace {
 
-std::unordered_map<const TLine*, TLineLayout>& Store() {
+std::unordered_map<const TLine*, TLineLayout>& LayoutStore() {
   static std::unordered_map<const TLine*, TLineLayout> store;
   return store;
 }
 
 }  // namespace
 
-TLineLayout& LineLayoutOf(const TLine& line) { return Store()[&line]; }
+TLineLayout& LineLayoutOf(const TLine& line) { return LayoutStore()[&line]; }
 
 const TLineLayout* FindLineLayout(const TLine& line) {
-  const auto& store = Store();
+  const auto& store = LayoutStore();
   const auto found = store.find(&line);
   return found == store.end() ? nullptr : &found->second;
 }
@@ -26,8 +26,8 @@ std::int32_t LinePosition(const TLine& line, std::int32_t i) {
   return layout->positions[static_cast<std::size_t>(i)];
 }
 
-void ForgetLineLayout(const TLine& line) { Store().erase(&line); }
+void ForgetLineLayout(const TLine& line) { LayoutStore().erase(&line); }
 
-std::size_t LineLayoutCount() { return Store().size(); }
+std::size_t LineLayoutCount() { return LayoutStore().size(); }
 
 }  // namespace qm

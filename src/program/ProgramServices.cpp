@@ -42,6 +42,7 @@
 #include "language/SpellingText.h"
 #include "language/Thesaurus.h"
 #include "language/WordIndexSpelling.h"
+#include "layout/CaretRecord.h"
 #include "layout/WordsAndSentences.h"
 #include "layout/HeadingFolding.h"
 #include "layout/LineBreaking.h"
@@ -382,6 +383,7 @@ void ApplyLoadedSettings() {
   ReadClipboardOptions(GetConfigMan().Options(), ClipboardManager().Options);
   const TEditOptions& editing = GetConfigMan().Options().editing;
   SetHyperlinkFormat(editing.hyperlinkUnderline, editing.hyperlinkColor);
+  ApplyCaretRecord(ReadCaretRecord(editing), CaretOptions());
   const TGeneralOptions& general = GetConfigMan().Options().general;
   if (!general.fontSizes.empty()) FormattingOptions().offeredFontSizes = general.fontSizes;
   // "Use My Favorite Fonts only" is bit 28 of the General flags.

@@ -25,6 +25,8 @@ in_home() {  # in_home <home> <command...>
 # The program runs until it is told to end: each run waits for its event
 # loop, then ends it with SIGTERM as the desktop would, and gives its exit code.
 export QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="quilmere.shell.debug=true"
+# Every run of a fresh home would be a first run: no offer to set it up.
+export QUILMERE_NO_FIRST_RUN_OFFER=1
 wait_for_line() {  # wait_for_line <file> <pattern> <pid>: false when the process ended first
   for _ in $(seq 1 200); do
     grep -q "$2" "$1" 2>/dev/null && return 0

@@ -97,6 +97,9 @@ export XDG_STATE_HOME="$home/.local/state" XDG_CACHE_HOME="$home/.cache" XDG_RUN
 # show, for ever at times on a loaded machine. A socket that does not exist
 # fails at once.
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/runtime/no-session-bus"
+# Every check starts in a fresh home, which would be a first run: the
+# offer to set the program up is left to the check that looks at it.
+export QUILMERE_NO_FIRST_RUN_OFFER=1
 
 # start_window_manager: runs fvwm on the display, as a desktop would: it
 # places, frames, sizes and focuses the program's windows (a click or a new

@@ -10,6 +10,8 @@
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Every test starts on fresh settings, which would be a first run.
+  qputenv("QUILMERE_NO_FIRST_RUN_OFFER", "1");
   QApplication application(argc, argv);
   QApplication::setStyle("Fusion");
   QFont font("DejaVu Sans");

@@ -61,6 +61,7 @@
 #include "ui/commands/ViewCommands.h"
 #include "ui/commands/ContextToolbars.h"
 #include "ui/commands/DocumentBarCommands.h"
+#include "ui/windows/FirstRunOffer.h"
 #include "ui/commands/ToolbarSets.h"
 #include "ui/toolbars/ToolBand.h"
 #include "ui/toolbars/ToolbarCustomizeDrag.h"
@@ -1020,6 +1021,7 @@ void TMainWindow::PostFirstRun() {
         // Requests made while starting up are still pending: arm their pass.
         uiUpdates_.Request();
         ArmIdlePass();
+        OfferPersonalizationOnFirstRun([this] { return closing_; });
       },
       Qt::QueuedConnection);
 }

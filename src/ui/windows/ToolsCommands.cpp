@@ -275,7 +275,7 @@ bool ExecuteProgramTool(std::int32_t command) {
   TToolWindows& windows = ToolWindows();
   switch (command) {
     case kCmdPersonalization:
-      RequireShown(windows.personalization.Call(), "personalization wizard");
+      RequireShown(windows.personalization.Call(false), "personalization wizard");
       return true;
     case kCmdOptions:
     case kCmdSpellingOptions:

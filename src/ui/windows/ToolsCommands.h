@@ -27,7 +27,8 @@ enum class THyphenationChoice : std::uint8_t { kCancel, kKeepOptions, kHyphenate
 // The windows of the Tools commands. Each is empty until the window exists.
 struct TToolWindows {
   TOptionalService<void(TDoc&)> wordCount;  // the target's statistics
-  TOptionalService<void()> personalization;
+  // The Quick Personalization wizard; true on the program's first run.
+  TOptionalService<void(bool firstRun)> personalization;
   // The Options dialog on a page; -1: the page that was open last.
   TOptionalService<void(int page)> options;
   TOptionalService<void()> soundSettings;
