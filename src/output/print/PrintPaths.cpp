@@ -2,6 +2,7 @@
 
 #include "core/TextLocalization.h"
 #include "core/UserInterface.h"
+#include "output/print/PageRanges.h"
 #include "resources/UiTexts.h"
 
 #include <algorithm>
@@ -239,16 +240,7 @@ std::vector<std::int32_t> ExpandPrintList(const std::vector<TPageRange>& ranges,
                                           bool reverse, std::int32_t pagesBeforeEnvelopes) {
   std::vector<TPageRange> pairs = ranges;
   if (pairs.empty() && pagesBeforeEnvelopes > 0) pairs.push_back({0, pagesBeforeEnvelopes - 1});
-  std::vector<std::int32_t> list;
-  for (const TPageRange& range : pairs) {
-    for (std::int32_t page = range.first; page <= range.last; ++page) {
-      if (which == TPrintWhich::kOdd && page % 2 != 0) continue;
-      if (which == TPrintWhich::kEven && page % 2 == 0) continue;
-      list.push_back(page);
-    }
-  }
-  if (reverse) std::reverse(list.begin(), list.end());
-  return list;
+  return ExpandPageRanges(pairs, which, reverse);
 }
 
 std::optional<TSheetPaper> ChosenPaper(const TPrintChoice& choice) {
