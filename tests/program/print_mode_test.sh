@@ -3,7 +3,9 @@
 # under Xvfb with a window manager: "-pt FILE QUEUE" on a system without
 # printers writes FILE's PDF beside it (each section on its paper) and ends
 # by itself, also for a file that does not exist; Ctrl+F2 shows the
-# document as it will print and Esc goes back to the view it left.
+# document as it will print and Esc goes back to the view it left; Ctrl+P
+# with two pages per sheet side prints a four-page document to a PDF file
+# of two sheets, each with two pages side by side.
 # Usage: print_mode_test.sh <program> [folder for the screenshots]
 set -u
 program="$1"
@@ -68,6 +70,38 @@ import -window root "$work/after.png"
 for name in before after; do convert "$work/$name.png" -crop 760x420+440+170 +repage "$work/$name-page.png"; done
 back="$(compare -metric AE "$work/before-page.png" "$work/after-page.png" null: 2>&1 | cut -d' ' -f1)"
 [ "${back%.*}" -lt 100 ] 2>/dev/null || fail "Esc did not bring the page back as it was ($back pixels differ)"
+
+# Ctrl+P: two pages per sheet side, to a file (the only choice here).
+end_not_saving
+printf '%s' '{\rtf1\ansi\deff0{\fonttbl{\f0 DejaVu Sans;}}\f0\fs32 One\page Two\page Three\page Four\par}' \
+  >"$work/four.rtf"
+open_copy "$work/four.rtf" four.rtf
+keys ctrl+p
+if ! print="$(dialog "Print")" || [ -z "$print" ]; then
+  fail "Ctrl+P showed no Print dialog"
+else
+  xdotool windowactivate --sync "$print" 2>/dev/null
+  eval "$(xdotool getwindowgeometry --shell "$print")"
+  # "Pages per sheet side", where the dialog's layout places it.
+  xdotool mousemove $((X + 270)) $((Y + 384)) click 1
+  sleep 0.5
+  keys Down Return
+  shot print-dialog-two-per-sheet
+  xdotool mousemove $((X + 503)) $((Y + 420)) click 1
+  if [ -z "$(dialog "Print to File")" ]; then
+    fail "OK with no printer did not ask for a PDF file"
+  else
+    sleep 0.5
+    xdotool type --delay 20 "$work/two-up.pdf"
+    keys Return
+    for _ in $(seq 1 100); do [ -s "$work/two-up.pdf" ] && break; sleep 0.1; done
+    sleep 1
+    sheets="$(pdfinfo "$work/two-up.pdf" 2>/dev/null | grep -oP '^Pages: +\K\d+')"
+    [ "$sheets" = 2 ] || fail "four pages at two per sheet side gave ${sheets:-no} sheets"
+    first="$(pdftotext -layout -f 1 -l 1 "$work/two-up.pdf" - 2>/dev/null | tr -s ' \n' '  ')"
+    [[ "$first" =~ One\ +Two ]] || fail "the first sheet does not hold One and Two side by side: $first"
+  fi
+fi
 
 if [ "$failures" -eq 0 ]; then
   echo "all print mode checks passed"

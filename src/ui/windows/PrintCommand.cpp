@@ -13,6 +13,7 @@
 #include "core/UserInterface.h"
 #include "core/text/Unicode.h"
 #include "document/Document.h"
+#include "document/Sections.h"
 #include "editing/ClippyBank.h"
 #include "editing/Envelopes.h"
 #include "editing/FieldUpdate.h"
@@ -182,6 +183,15 @@ bool PrintDocument(TDoc& document, const TPrintRequestSwitches& switches) {
   } else {
     TPrintDialogRequest request;
     request.pageCount = PageCount(document) - envelopePages;
+    request.envelopePageCount = envelopePages;
+    // The caret's page; none when it stands on an envelope page.
+    const std::int32_t caretPage = PageOfPosition(document, document.Caret).value_or(-1);
+    request.currentPage = caretPage < request.pageCount ? caretPage : -1;
+    if (request.pageCount > 0) {
+      const TPageParams& first = document.SectionOfPage(0).pageSetup;
+      request.pageWidth = first.pageWidth;
+      request.pageHeight = first.pageHeight;
+    }
     request.hasSelection = HasSelection(document);
     request.pressOkAtOnce = switches.pressOkAtOnce;
     request.preferredPrinter = switches.printerName;
