@@ -425,9 +425,8 @@ TEditAddrBookForm::TEditAddrBookForm(TMode mode, QWidget* parent)
   });
   import_->setMenu(menu);
   const TDlgButtons& buttons = Buttons();
-  const int bottom = std::max(list_->geometry().bottom(), hint_->isVisible()
-                                                              ? hint_->geometry().bottom()
-                                                              : list_->geometry().bottom());
+  // The hint is not shown yet: whether it will be decides.
+  const int bottom = showHint ? hint_->geometry().bottom() : list_->geometry().bottom();
   manage_->setGeometry(margin, bottom + ScaleByUIFont(12), ScaleByUIFont(190), row);
   manage_->setVisible(!manageDialogOpen);
   setFixedSize(width, std::max(ScaleByUIFont(280), bottom + ScaleByUIFont(12) + row +

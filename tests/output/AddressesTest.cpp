@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -8,6 +7,7 @@
 #include "core/text/Unicode.h"
 #include "output/addresses/AddressBook.h"
 #include "output/addresses/CsvAddresses.h"
+#include "support/TempFiles.h"
 
 namespace qm {
 namespace {
@@ -64,9 +64,7 @@ TEST(AddressBookTest, AnEmptyLineTypedInAnAddressKeepsTheAddressOneEntry) {
 }
 
 TEST(AddressBookTest, AFailedSaveReportsAndLeavesTheBookAsItWas) {
-  const auto folder = std::filesystem::temp_directory_path() / "quilmere-address-book-test";
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
+  const testing::TTempFolder folder;
   const std::string path = (folder / "Friends.txt").string();
   ASSERT_FALSE(SaveAddressBook(path, {{u"Home", u"1 Main St"}}));
   EXPECT_EQ(LoadAddressBook(path), (TAddressList{{u"Home", u"1 Main St"}}));
@@ -76,7 +74,6 @@ TEST(AddressBookTest, AFailedSaveReportsAndLeavesTheBookAsItWas) {
   EXPECT_TRUE(SaveAddressBook(blocked, {{u"Home", u"2 Side St"}}).has_value());
   EXPECT_TRUE(LoadAddressBook(blocked).empty());
   EXPECT_EQ(LoadAddressBook(path), (TAddressList{{u"Home", u"1 Main St"}}));
-  std::filesystem::remove_all(folder);
 }
 
 // Written by python's csv.writer; the expected values are what csv.reader
