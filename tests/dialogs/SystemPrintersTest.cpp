@@ -81,7 +81,8 @@ TEST(SystemPrintersTest, APdfQueueIsListedWithItsPapersAndTheMarginsOfItsPpd) {
   const std::vector<TPrinterPaper> papers = printers->Papers(*queue);
   EXPECT_EQ(static_cast<int>(papers.size()), OfferedPaperCount(*queue));
 
-  std::ifstream file("/etc/cups/ppd/" + *queue + ".ppd");
+  const char* ppdFolder = std::getenv("QUILMERE_CUPS_PPD_DIR");
+  std::ifstream file(std::string(ppdFolder ? ppdFolder : "/etc/cups/ppd") + "/" + *queue + ".ppd");
   if (!file) GTEST_SKIP() << "the queue's PPD cannot be read here";
   const std::string ppd((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   const auto area = PpdA4(ppd, "ImageableArea");

@@ -43,3 +43,19 @@ opens() {
   shown="$(dialog "$2")"
   [ -n "$shown" ] || { fail "$1 did not open $2"; return 1; }
 }
+
+# print_two_per_sheet <screenshot>: Ctrl+P, "2 pages" per sheet side, then
+# OK, where the print dialog's layout places them. False when Ctrl+P shows
+# no Print dialog.
+print_two_per_sheet() {
+  local print
+  keys ctrl+p
+  print="$(dialog "Print")" && [ -n "$print" ] || return 1
+  xdotool windowactivate --sync "$print" 2>/dev/null
+  eval "$(xdotool getwindowgeometry --shell "$print")"
+  xdotool mousemove $((X + 270)) $((Y + 384)) click 1
+  sleep 0.5
+  keys Down Return
+  shot "$1"
+  xdotool mousemove $((X + 503)) $((Y + 420)) click 1
+}

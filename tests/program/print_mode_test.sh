@@ -76,18 +76,9 @@ end_not_saving
 printf '%s' '{\rtf1\ansi\deff0{\fonttbl{\f0 DejaVu Sans;}}\f0\fs32 One\page Two\page Three\page Four\par}' \
   >"$work/four.rtf"
 open_copy "$work/four.rtf" four.rtf
-keys ctrl+p
-if ! print="$(dialog "Print")" || [ -z "$print" ]; then
+if ! print_two_per_sheet print-dialog-two-per-sheet; then
   fail "Ctrl+P showed no Print dialog"
 else
-  xdotool windowactivate --sync "$print" 2>/dev/null
-  eval "$(xdotool getwindowgeometry --shell "$print")"
-  # "Pages per sheet side", where the dialog's layout places it.
-  xdotool mousemove $((X + 270)) $((Y + 384)) click 1
-  sleep 0.5
-  keys Down Return
-  shot print-dialog-two-per-sheet
-  xdotool mousemove $((X + 503)) $((Y + 420)) click 1
   if [ -z "$(dialog "Print to File")" ]; then
     fail "OK with no printer did not ask for a PDF file"
   else
