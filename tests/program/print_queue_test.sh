@@ -63,6 +63,25 @@ else
     fail "Ctrl+P gave the queue no PDF"
   fi
 fi
+
+# "-p" while the program runs: the running copy opens the file, asks with
+# the Print dialog, prints to the default printer and closes the file again.
+lpadmin -d "$QM_CUPS_QUEUE" 2>/dev/null
+printf '%s' '{\rtf1\ansi\deff0{\fonttbl{\f0 DejaVu Sans;}}\f0\fs32 Handed over\par}' >"$work/handed.rtf"
+"$program" -p "$work/handed.rtf" >"$work/handover.log" 2>&1 &
+handing=$!
+pids+=("$handing")
+if ! print="$(dialog "Print")" || [ -z "$print" ]; then
+  fail "-p to the running copy showed no Print dialog: $(cat "$work/handover.log")"
+else
+  shot print-queue-handed-over
+  xdotool windowactivate --sync "$print" 2>/dev/null
+  keys Return
+  wait_for_queue_pdfs 3 || fail "-p to the running copy gave the queue no PDF"
+  wait_for "printed $work/handed.rtf" 0 || fail "the running copy did not print $work/handed.rtf"
+fi
+for _ in $(seq 1 100); do kill -0 "$handing" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$handing" 2>/dev/null && fail "the copy that handed -p over did not end"
 sleep 1
 shot print-queue-after
 import -window root "$work/after.png"
