@@ -451,11 +451,14 @@ void TPrintDialog::PressOK() {
   window_->accept();
 }
 
+// What booklets and several pages per sheet force on is theirs: the next
+// dialog opens with the boxes as the user left them.
 void TPrintDialog::Remember(const TPrintChoice& choice) {
   TMiscOptions& options = GetConfigMan().Options().misc;
+  const bool twoSided = choice.booklet ? twoSidedBeforeBooklets_ : choice.twoSided;
+  const bool collate = choice.pagesPerSheetIndex > 0 ? collateBeforeSeveral_ : choice.collate;
   options.printFlags = (options.printFlags & ~(kFlagCollate | kFlagTwoSided | kFlagCutLines)) |
-                       (choice.collate ? kFlagCollate : 0) |
-                       (choice.twoSided ? kFlagTwoSided : 0) |
+                       (collate ? kFlagCollate : 0) | (twoSided ? kFlagTwoSided : 0) |
                        (choice.cutLines ? kFlagCutLines : 0);
   options.duplexInfo = duplexList_.ToSetting();
   options.bookletSize = choice.bookletSize;

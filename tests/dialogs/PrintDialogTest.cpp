@@ -249,6 +249,28 @@ TEST_F(PrintDialogTest, OKHandsOverTheChoiceAndRemembersTheOptions) {
   EXPECT_EQ(options.bookletSize, 8);
 }
 
+TEST_F(PrintDialogTest, WhatBookletsAndSeveralPagesPerSheetForceIsNotRemembered) {
+  const struct {
+    bool collate, twoSided, booklets;
+    int perSheet;
+    std::int32_t flags;  // cut lines stay on
+  } cases[] = {{false, false, true, 0, 4},  {true, false, true, 2, 5}, {false, true, false, 2, 6},
+               {false, false, false, 3, 4}, {true, true, false, 0, 7}};
+  optionsAnswer = TDuplexCode{0, 0, 1};
+  for (const auto& c : cases) {
+    auto dialog = Open();
+    dialog->Control<QCheckBox>(kPrintCollate).setChecked(c.collate);
+    dialog->Control<QCheckBox>(kPrintTwoSided).setChecked(c.twoSided);
+    dialog->Control<QCheckBox>(kPrintBooklets).setChecked(c.booklets);
+    ChoosePerSheet(*dialog, c.perSheet);
+    dialog->PressOK();
+    ASSERT_TRUE(dialog->Choice());
+    EXPECT_EQ(dialog->Choice()->twoSided, c.twoSided || c.booklets) << "printed as forced";
+    EXPECT_EQ(GetConfigMan().Options().misc.printFlags, c.flags)
+        << c.collate << c.twoSided << c.booklets << c.perSheet;
+  }
+}
+
 TEST_F(PrintDialogTest, PrintingFromTheCommandLinePressesOKAtOnce) {
   const struct {
     const char* preferred;
