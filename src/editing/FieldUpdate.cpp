@@ -662,6 +662,14 @@ void UpdateFieldsForPrinting(TDoc& document) {
   UpdatePageFields(document, true);
 }
 
+void StampPrintTime(TDoc& document) {
+  document.Props.Printed = CurrentDateTime();
+  if (HeaderFooterHasFieldOfTypes(document, TypeSet({kFieldTypePrintDate}))) {
+    document.SetFlag(kFlagHeaderFooterFieldsChanged, true);
+    document.SetFlag(kFlagPageFieldsPending, true);
+  }
+}
+
 void InstallFieldUpdateHooks() {
   TViewServices view = ViewServices();
   view.updateFieldsForPrint = UpdateFieldsForPrinting;

@@ -57,6 +57,10 @@ void UpdatePageFields(TDoc& document, bool force);
 // The fields as printing shows them: with the option "Update fields on
 // print" every field of the main text, then the page fields by force.
 void UpdateFieldsForPrinting(TDoc& document);
+// The document is being printed now: its print time becomes the current
+// time, and headers and footers showing it are brought up to date with the
+// page fields.
+void StampPrintTime(TDoc& document);
 // Installs the update above as the view's hook (print preview calls it).
 void InstallFieldUpdateHooks();
 // The page (0-based) of the line holding the position; none when its

@@ -211,6 +211,9 @@ bool PrintDocument(TDoc& document, const TPrintRequestSwitches& switches) {
     printed->FileName = document.FileName;
     UpdateViewLayout(*printed);
     UpdateFieldsForPrinting(*printed);
+  } else {
+    StampPrintTime(document);
+    UpdateFieldsForPrinting(document);
   }
 
   std::string device;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -126,6 +127,38 @@ TEST_F(PrintCommand, CancelPrintsNothingAndAnUnwritableFileIsReported) {
   EXPECT_FALSE(PrintDocument(doc));
   ASSERT_EQ(ui->asked.size(), 2u);
   EXPECT_EQ(ui->asked.back().text, "Cannot initialize printer.\r\rNo Such Printer");
+}
+
+TEST_F(PrintCommand, PrintingStampsThePrintTimeThatHeadersAndTheTextShow) {
+  // A selection is printed from a copy: the document keeps no print time.
+  SelectRange(doc, {MakePos(0, 0), MakePos(0, 4)}, 0);
+  TPrintChoice choice;
+  choice.selectionOnly = true;
+  choice.printer.outputFile = (temp / "part.pdf").string();
+  Answer(choice);
+  ASSERT_TRUE(PrintDocument(doc));
+  EXPECT_EQ(doc.Props.Printed, 0);
+
+  const std::string source = (temp / "dated.rtf").string();
+  std::ofstream(source, std::ios::binary)
+      << "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Serif;}}\\f0\\fs24"
+         "{\\header\\pard Head {\\field{\\*\\fldinst PRINTDATE \\\\@ \"yyyy\"}{\\fldrslt 1999}}\\par}"
+         "\\pard Body {\\field{\\*\\fldinst PRINTDATE \\\\@ \"yyyy\"}{\\fldrslt 1998}}\\par}";
+  TDoc dated{true};
+  TDocOpeningOptions options;
+  options.fileName = Utf8ToUtf16(source);
+  options.mode = kOpenComplete;
+  ASSERT_TRUE(LoadFromFile(dated, options));
+  choice.selectionOnly = false;
+  choice.printer.outputFile = (temp / "dated.pdf").string();
+  Answer(choice);
+  ASSERT_TRUE(PrintDocument(dated));
+  EXPECT_GT(dated.Props.Printed, 0);
+  const std::time_t now = std::time(nullptr);
+  const std::string year = std::to_string(std::localtime(&now)->tm_year + 1900);
+  const std::string text = PdfText(choice.printer.outputFile);
+  EXPECT_NE(text.find("Head " + year), std::string::npos) << text;
+  EXPECT_NE(text.find("Body " + year), std::string::npos) << text;
 }
 
 }  // namespace
