@@ -12,6 +12,8 @@
 #include "core/Fonts.h"
 #include "core/text/Unicode.h"
 #include "editing/CommandDispatcher.h"
+#include "document/Document.h"
+#include "formats/Open.h"
 #include "formats/rtf/RtfReader.h"
 
 namespace qm::bench {
@@ -33,6 +35,14 @@ inline const std::string& LongRtf() {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }();
   return bytes;
+}
+
+// Opens the long document whole, read and laid out, as a conversion does.
+inline bool OpenLongRtfWhole(TDoc& document) {
+  TDocOpeningOptions options;
+  options.fileName = Utf8ToUtf16(LongRtfPath().string());
+  options.mode = kOpenComplete;
+  return LoadFromFile(document, options);
 }
 
 // The document read by the RTF reader, for the benchmarks that only write

@@ -40,10 +40,7 @@ void BM_PdfExportOfLongRtf(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     TDoc document(false);
-    TDocOpeningOptions options;
-    options.fileName = Utf8ToUtf16(source.string());
-    options.mode = kOpenComplete;
-    if (!LoadFromFile(document, options) || !ExportToPdf(document, target.string(), {})) {
+    if (!bench::OpenLongRtfWhole(document) || !ExportToPdf(document, target.string(), {})) {
       state.SkipWithError("long.rtf could not be exported");
       return;
     }

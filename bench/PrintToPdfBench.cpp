@@ -12,9 +12,6 @@
 #include "LibreOfficePdfPeer.h"
 #include "LongRtf.h"
 #include "core/FontManager.h"
-#include "core/text/Unicode.h"
-#include "document/Document.h"
-#include "formats/Open.h"
 #include "output/print/PagePainter.h"
 #include "output/print/PdfSheetSink.h"
 #include "output/print/PrintChoice.h"
@@ -29,13 +26,9 @@ namespace fs = std::filesystem;
 constexpr std::int32_t kPrintZoom = 500;
 
 // Leaves the document's page count in `pages`.
-bool PrintToPdf(const fs::path& source, const fs::path& target, std::int32_t perSheetIndex,
-                int& pages) {
+bool PrintLongRtfToPdf(const fs::path& target, std::int32_t perSheetIndex, int& pages) {
   TDoc document(false);
-  TDocOpeningOptions options;
-  options.fileName = Utf8ToUtf16(source.string());
-  options.mode = kOpenComplete;
-  if (!LoadFromFile(document, options)) return false;
+  if (!bench::OpenLongRtfWhole(document)) return false;
   TDocumentPagePainter painter(document, kPrintZoom);
   const std::vector<TPrintPage> laidOut = painter.PrintPages();
   TPrintChoice choice;
@@ -64,7 +57,7 @@ void BM_PrintLongRtfToPdf(benchmark::State& state) {
     std::error_code error;
     fs::remove(target, error);
     const auto start = std::chrono::steady_clock::now();
-    if (!PrintToPdf(source, target, static_cast<std::int32_t>(state.range(0)), pages)) {
+    if (!PrintLongRtfToPdf(target, static_cast<std::int32_t>(state.range(0)), pages)) {
       state.SkipWithError("long.rtf could not be printed to PDF");
       return;
     }
