@@ -37,15 +37,15 @@ std::vector<TPrintPage> TDocumentPagePainter::PrintPages() const {
     const TSection& section = document_.SectionOfPage(page);
     const TPageParams& setup = section.pageSetup;
     const auto [left, right] = SideMarginsOf(setup, page);
-    // A header or footer prints from its distance to the edge.
-    const bool headed = std::any_of(section.headersFooters.begin(), section.headersFooters.end(),
-                                    [](const TField* field) { return field != nullptr; });
-    const auto edge = [&](std::int32_t margin, std::int32_t distance) {
-      return headed && distance > 0 ? std::min(margin, distance) : margin;
+    // A header or footer shown on the page prints from its distance to the
+    // edge; a first page without one keeps its margin.
+    const TPage& box = *Pages(document_)[static_cast<std::size_t>(page)];
+    const auto edge = [](bool shown, std::int32_t margin, std::int32_t distance) {
+      return shown && distance > 0 ? std::min(margin, distance) : margin;
     };
     pages.push_back({setup.pageWidth, setup.pageHeight, setup.landscape != 0, section.ordinal, left,
-                     edge(setup.topMargin, setup.headerDistance), right,
-                     edge(setup.bottomMargin, setup.footerDistance)});
+                     edge(box.HeaderBox != nullptr, setup.topMargin, setup.headerDistance), right,
+                     edge(box.FooterBox != nullptr, setup.bottomMargin, setup.footerDistance)});
   }
   return pages;
 }

@@ -99,6 +99,27 @@ TEST_F(PrintToPdf, EachSectionOnItsPaper) {
   }
 }
 
+// The margin check measures each page from its own header and footer: a
+// title page without them keeps its margins.
+TEST_F(PrintToPdf, PagesWithoutAHeaderKeepTheirMarginsForTheMarginCheck) {
+  const std::string source = (temp / "titled.rtf").string();
+  std::ofstream(source, std::ios::binary)
+      << "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Serif;}}\\f0\\fs24\\margt1440\\margb1440"
+         "\\headery500\\footery600\\titlepg{\\header\\pard Head\\par}{\\footer\\pard Foot\\par}"
+         "\\pard Title\\page Body\\par}";
+  TDoc doc(true);
+  TDocOpeningOptions options;
+  options.fileName = Utf8ToUtf16(source);
+  options.mode = kOpenComplete;
+  ASSERT_TRUE(LoadFromFile(doc, options));
+  const std::vector<TPrintPage> pages = TDocumentPagePainter(doc, 400).PrintPages();
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[0].marginTop, 1440);
+  EXPECT_EQ(pages[0].marginBottom, 1440);
+  EXPECT_EQ(pages[1].marginTop, 500);
+  EXPECT_EQ(pages[1].marginBottom, 600);
+}
+
 TEST_F(PrintToPdf, TwoPagesSideBySideAndBookletsImposed) {
   TPrintChoice choice;
   choice.pagesPerSheetIndex = 1;
