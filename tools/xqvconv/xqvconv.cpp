@@ -63,6 +63,7 @@ constexpr const char* kUsage =
     "  INPUT.html is read as pasted HTML; OUTPUT.html is a web page with NAME_files.\n"
     "  --paginate      lay the document out and print its page count\n"
     "  --time          print the time each stage took, then \"peak memory: N kB\"\n"
+    "                  and \"shared libraries: N\" (those loaded at the end)\n"
     "  --format        print the format detection finds for INPUT\n"
     "  --encoding=N    plain text: 0 UTF-8, 1 UTF-8 with BOM, 2/3 UTF-16 LE/BE,\n"
     "                  4..11 Windows-1250..1257 (default: the input's own, else 0)\n"
@@ -735,6 +736,25 @@ void PrintPeakMemory() {
   std::fclose(status);
 }
 
+// How many shared libraries the process has mapped (this tool's own file
+// aside): what loading it cost, as a figure for the benchmarks.
+void PrintSharedLibraryCount() {
+  std::FILE* maps = std::fopen("/proc/self/maps", "r");
+  if (!maps) return;
+  std::vector<std::string> seen;
+  char line[4096];
+  while (std::fgets(line, sizeof line, maps)) {
+    const char* path = std::strchr(line, '/');
+    if (!path) continue;
+    std::string file(path, std::strcspn(path, "\n"));
+    const std::size_t slash = file.rfind('/');
+    if (file.find(".so", slash) == std::string::npos) continue;
+    if (std::find(seen.begin(), seen.end(), file) == seen.end()) seen.push_back(std::move(file));
+  }
+  std::fclose(maps);
+  std::printf("shared libraries: %zu\n", seen.size());
+}
+
 int main(int argc, char** argv) {
   TArguments arguments;
   if (!ParseArguments(argc, argv, arguments)) {
@@ -747,6 +767,9 @@ int main(int argc, char** argv) {
   } catch (const std::exception& error) {
     std::fprintf(stderr, "xqvconv: internal error: %s\n", error.what());
   }
-  if (arguments.time) PrintPeakMemory();
+  if (arguments.time) {
+    PrintPeakMemory();
+    PrintSharedLibraryCount();
+  }
   return exit;
 }
