@@ -70,26 +70,19 @@ void BM_PdfExportProcess(benchmark::State& state, const char* name) {
   }
   const testing::TTempFolder temp;
   const fs::path target = temp / "long.pdf";
-  bench::TProcessTimes total;
-  for (auto _ : state) {
-    const auto times = bench::RunTimed({QUILMERE_XQVCONV, source.string(), target.string()});
-    if (!times) {
-      state.SkipWithError("the converter could not export the document");
-      return;
-    }
-    state.SetIterationTime(times->wallSeconds);
-    total.wallSeconds += times->wallSeconds;
-    total.cpuSeconds += times->cpuSeconds;
+  const auto times = bench::TimeRuns(state, {QUILMERE_XQVCONV, source.string(), target.string()});
+  if (!times) {
+    state.SkipWithError("the converter could not export the document");
+    return;
   }
-  const auto runs = static_cast<double>(state.iterations());
   const auto bytes = static_cast<double>(fs::file_size(target));
-  state.counters["cpu_seconds"] = total.cpuSeconds / runs;
+  state.counters["cpu_seconds"] = times->cpuSeconds;
   state.counters["bytes"] = bytes;
   const bench::TPdfPeerFigure& peer = bench::LibreOfficePdfFigure(source);
   if (peer.seconds > 0) {
-    state.counters["times_faster"] = peer.seconds * runs / total.wallSeconds;
+    state.counters["times_faster"] = peer.seconds / times->wallSeconds;
     state.counters["cpu_times_faster"] =
-        total.cpuSeconds > 0 ? peer.cpuSeconds * runs / total.cpuSeconds : 0;
+        times->cpuSeconds > 0 ? peer.cpuSeconds / times->cpuSeconds : 0;
     state.counters["peer_seconds"] = peer.seconds;
     state.counters["peer_cpu_seconds"] = peer.cpuSeconds;
     state.counters["peer_bytes"] = static_cast<double>(peer.bytes);

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
 namespace qm::bench {
 
 struct TProcessTimes {
@@ -46,6 +48,23 @@ inline std::optional<TProcessTimes> RunTimed(const std::vector<std::string>& com
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
   return TProcessTimes{wall, Seconds(usage.ru_utime) + Seconds(usage.ru_stime)};
+}
+
+// Runs `command` once per iteration of the benchmark, its wall time the
+// iteration's (for UseManualTime): the mean wall and processor seconds of
+// a run, none when one failed.
+inline std::optional<TProcessTimes> TimeRuns(benchmark::State& state,
+                                             const std::vector<std::string>& command) {
+  TProcessTimes total;
+  for (auto _ : state) {
+    const auto times = RunTimed(command);
+    if (!times) return std::nullopt;
+    state.SetIterationTime(times->wallSeconds);
+    total.wallSeconds += times->wallSeconds;
+    total.cpuSeconds += times->cpuSeconds;
+  }
+  const auto runs = static_cast<double>(state.iterations());
+  return TProcessTimes{total.wallSeconds / runs, total.cpuSeconds / runs};
 }
 
 // Processor time of the processes that ended and were waited for since the

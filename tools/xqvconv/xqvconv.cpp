@@ -6,7 +6,10 @@
 // stand, shows its statistics message, and times each stage. Encrypted
 // documents (".cod") are opened and written with a password given by option
 // or environment, never echoed.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <charconv>
 #include <chrono>
@@ -42,12 +45,15 @@
 #include "layout/Statistics.h"
 #include "layout/TableLayout.h"
 #include "layout/ViewGeometry.h"
-#include "output/PageImages.h"
 #include "output/epub/EpubWriter.h"
 #include "output/pdf/PdfExport.h"
 #include "platform/base/FileIO.h"
 #include "platform/base/Limits.h"
+#include "platform/base/Process.h"
+#ifdef XQVCONV_DRAWS_PAGES
+#include "output/PageImages.h"
 #include "platform/gui/QtCanvas.h"
+#endif
 #include "program/ConsoleUserInterface.h"
 #include "program/ProgramServices.h"
 
@@ -63,6 +69,7 @@ constexpr const char* kUsage =
     "  INPUT.html is read as pasted HTML; OUTPUT.html is a web page with NAME_files.\n"
     "  --paginate      lay the document out and print its page count\n"
     "  --time          print the time each stage took, then \"peak memory: N kB\"\n"
+    "                  and \"shared libraries: N\" (those loaded at the end)\n"
     "  --format        print the format detection finds for INPUT\n"
     "  --encoding=N    plain text: 0 UTF-8, 1 UTF-8 with BOM, 2/3 UTF-16 LE/BE,\n"
     "                  4..11 Windows-1250..1257 (default: the input's own, else 0)\n"
@@ -537,6 +544,7 @@ void PrintPictures(TDoc& document, std::int32_t zoom) {
 int RenderPages(TDoc& document, const TArguments& arguments) {
   FontManager();
   CompletePagination(document);
+#ifdef XQVCONV_DRAWS_PAGES
   if (!arguments.pngFolder.empty()) {
     platform::EnsureGuiApplication();
     const QStringList written =
@@ -547,6 +555,7 @@ int RenderPages(TDoc& document, const TArguments& arguments) {
       return kExitWrite;
     }
   }
+#endif
   if (arguments.baselines) PrintBaselines(document, arguments.zoom);
   if (arguments.pictures) PrintPictures(document, arguments.zoom);
   if (arguments.words) PrintWords(document, arguments.zoom);
@@ -735,18 +744,57 @@ void PrintPeakMemory() {
   std::fclose(status);
 }
 
+// How many shared libraries the process has mapped (this tool's own file
+// aside): what loading it cost, as a figure for the benchmarks.
+void PrintSharedLibraryCount() {
+  std::FILE* maps = std::fopen("/proc/self/maps", "r");
+  if (!maps) return;
+  std::vector<std::string> seen;
+  char line[4096];
+  while (std::fgets(line, sizeof line, maps)) {
+    const char* path = std::strchr(line, '/');
+    if (!path) continue;
+    std::string file(path, std::strcspn(path, "\n"));
+    const std::size_t slash = file.rfind('/');
+    if (file.find(".so", slash) == std::string::npos) continue;
+    if (std::find(seen.begin(), seen.end(), file) == seen.end()) seen.push_back(std::move(file));
+  }
+  std::fclose(maps);
+  std::printf("shared libraries: %zu\n", seen.size());
+}
+
+#ifndef XQVCONV_DRAWS_PAGES
+// Page pictures are drawn through the toolkit's painting, which this tool
+// does not load (it would cost every other run its libraries): a run that
+// asks for them becomes the tool's twin built with it, found beside it.
+int RunPageDrawingTwin(char** argv) {
+  const std::string self = platform::OwnExecutablePath();
+  const std::string twin =
+      self.substr(0, self.rfind('/') + 1) + XQVCONV_PAGE_DRAWING_TWIN;
+  ::execv(twin.c_str(), argv);
+  std::fprintf(stderr, "xqvconv: cannot draw pages: %s: %s\n", twin.c_str(), std::strerror(errno));
+  return kExitInternal;
+}
+#endif
+
 int main(int argc, char** argv) {
   TArguments arguments;
   if (!ParseArguments(argc, argv, arguments)) {
     std::fputs(kUsage, stderr);
     return kExitUsage;
   }
+#ifndef XQVCONV_DRAWS_PAGES
+  if (!arguments.pngFolder.empty()) return RunPageDrawingTwin(argv);
+#endif
   int exit = kExitInternal;
   try {
     exit = Run(arguments);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "xqvconv: internal error: %s\n", error.what());
   }
-  if (arguments.time) PrintPeakMemory();
+  if (arguments.time) {
+    PrintPeakMemory();
+    PrintSharedLibraryCount();
+  }
   return exit;
 }

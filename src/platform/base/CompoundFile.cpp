@@ -16,10 +16,63 @@
 
 #include <cstring>
 
+#include "platform/base/SharedLibrary.h"
+
 namespace qm::platform {
 namespace {
 
 constexpr std::uint8_t kSignature[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+
+// libgsf's functions, with those of GLib's object system it is used
+// through; loaded by the first compound file of the process.
+#define QM_GSF_FUNCTIONS(F)            \
+  F(g_error_free)                      \
+  F(g_log_set_handler)                 \
+  F(g_object_unref)                    \
+  F(g_type_check_instance_is_a)        \
+  F(g_value_get_int)                   \
+  F(g_value_get_string)                \
+  F(gsf_doc_meta_data_foreach)         \
+  F(gsf_doc_meta_data_new)             \
+  F(gsf_doc_meta_data_read_from_msole) \
+  F(gsf_doc_prop_get_val)              \
+  F(gsf_infile_child_by_index)         \
+  F(gsf_infile_get_type)               \
+  F(gsf_infile_msole_new)              \
+  F(gsf_infile_name_by_index)          \
+  F(gsf_infile_num_children)           \
+  F(gsf_init)                          \
+  F(gsf_input_memory_new)              \
+  F(gsf_input_read)                    \
+  F(gsf_input_seek)                    \
+  F(gsf_input_size)                    \
+  F(gsf_input_stdio_new)               \
+  F(gsf_outfile_msole_new)             \
+  F(gsf_outfile_new_child)             \
+  F(gsf_output_close)                  \
+  F(gsf_output_memory_get_bytes)       \
+  F(gsf_output_memory_new)             \
+  F(gsf_output_size)                   \
+  F(gsf_output_write)
+
+void Ignore(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+
+struct TGsf;
+bool SetUpGsf(const TGsf& api);
+
+QM_LIBRARY_API(TGsf, Gsf, "libgsf-1.so.114", QM_GSF_FUNCTIONS, SetUpGsf)
+
+bool SetUpGsf(const TGsf& api) {
+  api.gsf_init();
+  // Damaged files are expected input: their complaints are not ours to print.
+  for (const char* domain : {"libgsf", "libgsf:msole", "libgsf:utils"}) {
+    api.g_log_set_handler(
+        domain,
+        static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION),
+        Ignore, nullptr);
+  }
+  return true;
+}
 
 // Owns one reference of a GObject.
 template <typename T>
@@ -27,7 +80,7 @@ class TGObject {
  public:
   explicit TGObject(T* object = nullptr) : object_(object) {}
   ~TGObject() {
-    if (object_) g_object_unref(object_);
+    if (object_) Gsf()->g_object_unref(object_);
   }
   TGObject(const TGObject&) = delete;
   TGObject& operator=(const TGObject&) = delete;
@@ -40,28 +93,11 @@ class TGObject {
   T* object_;
 };
 
-void Ignore(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
-
-void InitOnce() {
-  static const bool done = [] {
-    gsf_init();
-    // Damaged files are expected input: their complaints are not ours to print.
-    for (const char* domain : {"libgsf", "libgsf:msole", "libgsf:utils"}) {
-      g_log_set_handler(
-          domain,
-          static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION),
-          Ignore, nullptr);
-    }
-    return true;
-  }();
-  (void)done;
-}
-
 class TGsfStream final : public ICompoundStream {
  public:
   explicit TGsfStream(GsfInput* input) : input_(input) {}
 
-  std::int64_t Size() const override { return gsf_input_size(input_.get()); }
+  std::int64_t Size() const override { return Gsf()->gsf_input_size(input_.get()); }
 
   bool ReadAt(std::int64_t offset, void* data, std::size_t size) override {
     const std::int64_t total = Size();
@@ -69,8 +105,8 @@ class TGsfStream final : public ICompoundStream {
       return false;
     if (size == 0) return true;
     // gsf_input_seek answers TRUE when it fails.
-    if (gsf_input_seek(input_.get(), offset, G_SEEK_SET)) return false;
-    return gsf_input_read(input_.get(), size, static_cast<guint8*>(data)) != nullptr;
+    if (Gsf()->gsf_input_seek(input_.get(), offset, G_SEEK_SET)) return false;
+    return Gsf()->gsf_input_read(input_.get(), size, static_cast<guint8*>(data)) != nullptr;
   }
 
  private:
@@ -108,21 +144,21 @@ struct TPropertyCollector {
 
 void CollectProperty(const char* name, GsfDocProp* property, gpointer data) {
   auto& collector = *static_cast<TPropertyCollector*>(data);
-  const GValue* value = gsf_doc_prop_get_val(property);
+  const GValue* value = Gsf()->gsf_doc_prop_get_val(property);
   if (!name || !value) return;
   if (std::strcmp(name, kCodePageName) == 0) {
     // The code page is a 16-bit number; 65001 reads back as a negative one.
-    if (G_VALUE_HOLDS_INT(value))
-      collector.set->codePage = static_cast<std::uint16_t>(g_value_get_int(value));
+    if (G_VALUE_TYPE(value) == G_TYPE_INT)
+      collector.set->codePage = static_cast<std::uint16_t>(Gsf()->g_value_get_int(value));
     return;
   }
   for (const TPropertyName& entry : kPropertyNames) {
     if (entry.kind != collector.kind || std::strcmp(entry.name, name) != 0) continue;
-    if (G_VALUE_HOLDS_STRING(value)) {
-      const gchar* text = g_value_get_string(value);
+    if (G_VALUE_TYPE(value) == G_TYPE_STRING) {
+      const gchar* text = Gsf()->g_value_get_string(value);
       collector.set->texts[entry.id] = text ? text : "";
-    } else if (G_VALUE_HOLDS_INT(value)) {
-      collector.set->numbers[entry.id] = g_value_get_int(value);
+    } else if (G_VALUE_TYPE(value) == G_TYPE_INT) {
+      collector.set->numbers[entry.id] = Gsf()->g_value_get_int(value);
     }
     return;
   }
@@ -131,11 +167,11 @@ void CollectProperty(const char* name, GsfDocProp* property, gpointer data) {
 // The code page (property 1, a 16-bit integer) of the first section of a
 // property set stream; nothing when the stream does not hold one.
 std::optional<std::uint16_t> FirstSectionCodePage(GsfInput* stream) {
-  const gsf_off_t size = gsf_input_size(stream);
+  const gsf_off_t size = Gsf()->gsf_input_size(stream);
   auto read32 = [&](gsf_off_t at) -> std::optional<std::uint32_t> {
     guint8 bytes[4];
-    if (at < 0 || at > size - 4 || gsf_input_seek(stream, at, G_SEEK_SET) ||
-        !gsf_input_read(stream, 4, bytes))
+    if (at < 0 || at > size - 4 || Gsf()->gsf_input_seek(stream, at, G_SEEK_SET) ||
+        !Gsf()->gsf_input_read(stream, 4, bytes))
       return std::nullopt;
     return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
   };
@@ -173,9 +209,9 @@ class TGsfStorage final : public ICompoundStorage {
   }
 
   bool ListsEntry(std::string_view name) const override {
-    const int count = gsf_infile_num_children(root_.get());
+    const int count = Gsf()->gsf_infile_num_children(root_.get());
     for (int i = 0; i < count; ++i) {
-      const char* childName = gsf_infile_name_by_index(root_.get(), i);
+      const char* childName = Gsf()->gsf_infile_name_by_index(root_.get(), i);
       if (childName && SameNameIgnoringAsciiCase(childName, name)) return true;
     }
     return false;
@@ -187,16 +223,16 @@ class TGsfStorage final : public ICompoundStorage {
     TGObject<GsfInput> stream(StreamByName(name));
     if (!stream) return std::nullopt;
     const std::optional<std::uint16_t> codePage = FirstSectionCodePage(stream.get());
-    if (gsf_input_seek(stream.get(), 0, G_SEEK_SET)) return std::nullopt;
-    TGObject<GsfDocMetaData> metadata(gsf_doc_meta_data_new());
-    if (GError* error = gsf_doc_meta_data_read_from_msole(metadata.get(), stream.get())) {
-      g_error_free(error);
+    if (Gsf()->gsf_input_seek(stream.get(), 0, G_SEEK_SET)) return std::nullopt;
+    TGObject<GsfDocMetaData> metadata(Gsf()->gsf_doc_meta_data_new());
+    if (GError* error = Gsf()->gsf_doc_meta_data_read_from_msole(metadata.get(), stream.get())) {
+      Gsf()->g_error_free(error);
       return std::nullopt;
     }
     TPropertySet set;
     TPropertyCollector collector{kind, &set};
-    gsf_doc_meta_data_foreach(metadata.get(), reinterpret_cast<GHFunc>(CollectProperty),
-                              &collector);
+    Gsf()->gsf_doc_meta_data_foreach(metadata.get(), reinterpret_cast<GHFunc>(CollectProperty),
+                                     &collector);
     // The library reports the code page of the stream's last section, which
     // for a document summary is the user-defined properties' set.
     set.codePage = codePage.value_or(0);
@@ -207,15 +243,17 @@ class TGsfStorage final : public ICompoundStorage {
   // The top-level stream of that name, compared ignoring ASCII case (files
   // written in lower case exist); a new reference, or nullptr.
   GsfInput* StreamByName(std::string_view name) const {
-    const int count = gsf_infile_num_children(root_.get());
+    const int count = Gsf()->gsf_infile_num_children(root_.get());
     for (int i = 0; i < count; ++i) {
-      const char* childName = gsf_infile_name_by_index(root_.get(), i);
+      const char* childName = Gsf()->gsf_infile_name_by_index(root_.get(), i);
       if (!childName || !SameNameIgnoringAsciiCase(childName, name)) continue;
-      GsfInput* child = gsf_infile_child_by_index(root_.get(), i);
+      GsfInput* child = Gsf()->gsf_infile_child_by_index(root_.get(), i);
       if (!child) return nullptr;
       // A storage of that name is no stream.
-      if (GSF_IS_INFILE(child) && gsf_infile_num_children(GSF_INFILE(child)) >= 0) {
-        g_object_unref(child);
+      if (Gsf()->g_type_check_instance_is_a(reinterpret_cast<GTypeInstance*>(child),
+                                            Gsf()->gsf_infile_get_type()) &&
+          Gsf()->gsf_infile_num_children(reinterpret_cast<GsfInfile*>(child)) >= 0) {
+        Gsf()->g_object_unref(child);
         return nullptr;
       }
       return child;
@@ -233,8 +271,8 @@ std::unique_ptr<ICompoundStorage> OpenOn(TGObject<GsfInput> source,
                                          std::vector<std::uint8_t> bytes) {
   if (!source) return nullptr;
   GError* error = nullptr;
-  TGObject<GsfInfile> root(gsf_infile_msole_new(source.get(), &error));
-  if (error) g_error_free(error);
+  TGObject<GsfInfile> root(Gsf()->gsf_infile_msole_new(source.get(), &error));
+  if (error) Gsf()->g_error_free(error);
   if (!root) return nullptr;
   return std::make_unique<TGsfStorage>(std::move(source), std::move(root), std::move(bytes));
 }
@@ -258,19 +296,19 @@ bool StartsLikeCompoundFile(std::string_view head) {
 }
 
 std::unique_ptr<ICompoundStorage> OpenCompoundFile(const std::string& path) {
-  InitOnce();
+  if (!Gsf()) return nullptr;
   GError* error = nullptr;
-  TGObject<GsfInput> source(gsf_input_stdio_new(path.c_str(), &error));
-  if (error) g_error_free(error);
+  TGObject<GsfInput> source(Gsf()->gsf_input_stdio_new(path.c_str(), &error));
+  if (error) Gsf()->g_error_free(error);
   return OpenOn(std::move(source), {});
 }
 
 std::unique_ptr<ICompoundStorage> OpenCompoundMemory(std::span<const std::uint8_t> bytes) {
-  InitOnce();
+  if (!Gsf()) return nullptr;
   std::vector<std::uint8_t> copy(bytes.begin(), bytes.end());
   if (copy.empty()) return nullptr;
   TGObject<GsfInput> source(
-      gsf_input_memory_new(copy.data(), static_cast<gsf_off_t>(copy.size()), FALSE));
+      Gsf()->gsf_input_memory_new(copy.data(), static_cast<gsf_off_t>(copy.size()), FALSE));
   return OpenOn(std::move(source), std::move(copy));
 }
 
@@ -353,25 +391,25 @@ std::string EncodePropertySet(TPropertySetKind kind, const std::vector<TProperty
 
 std::optional<std::string> BuildCompoundFile(
     const std::vector<std::pair<std::string, std::string>>& streams) {
-  InitOnce();
-  TGObject<GsfOutput> sink(gsf_output_memory_new());
+  if (!Gsf()) return std::nullopt;
+  TGObject<GsfOutput> sink(Gsf()->gsf_output_memory_new());
   {
-    TGObject<GsfOutfile> root(gsf_outfile_msole_new(sink.get()));
+    TGObject<GsfOutfile> root(Gsf()->gsf_outfile_msole_new(sink.get()));
     if (!root) return std::nullopt;
     for (const auto& [name, bytes] : streams) {
-      TGObject<GsfOutput> child(gsf_outfile_new_child(root.get(), name.c_str(), FALSE));
+      TGObject<GsfOutput> child(Gsf()->gsf_outfile_new_child(root.get(), name.c_str(), FALSE));
       if (!child ||
-          !gsf_output_write(child.get(), bytes.size(),
-                            reinterpret_cast<const guint8*>(bytes.data())) ||
-          !gsf_output_close(child.get())) {
+          !Gsf()->gsf_output_write(child.get(), bytes.size(),
+                                   reinterpret_cast<const guint8*>(bytes.data())) ||
+          !Gsf()->gsf_output_close(child.get())) {
         return std::nullopt;
       }
     }
-    if (!gsf_output_close(GSF_OUTPUT(root.get()))) return std::nullopt;
+    if (!Gsf()->gsf_output_close(reinterpret_cast<GsfOutput*>(root.get()))) return std::nullopt;
   }
-  auto* memory = GSF_OUTPUT_MEMORY(sink.get());
-  const guint8* data = gsf_output_memory_get_bytes(memory);
-  const gsf_off_t size = gsf_output_size(sink.get());
+  auto* memory = reinterpret_cast<GsfOutputMemory*>(sink.get());
+  const guint8* data = Gsf()->gsf_output_memory_get_bytes(memory);
+  const gsf_off_t size = Gsf()->gsf_output_size(sink.get());
   if (!data || size < 0) return std::nullopt;
   return std::string(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size));
 }

@@ -2,16 +2,19 @@
 // the body chunk by chunk as from a file.
 #include "platform/base/HttpClient.h"
 
+// The calls go through pointers taken from the library at run time, which
+// the header's checking macros cannot wrap.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <string_view>
 
 #include "platform/base/AsciiText.h"
+#include "platform/base/SharedLibrary.h"
 
 namespace qm::platform {
 namespace {
@@ -23,10 +26,28 @@ constexpr long kConnectTimeoutSeconds = 30;
 constexpr long kStallSeconds = 60;
 constexpr long kMaxRedirects = 10;
 
-void GlobalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+#define QM_CURL_FUNCTIONS(F) \
+  F(curl_easy_cleanup)       \
+  F(curl_easy_init)          \
+  F(curl_easy_pause)         \
+  F(curl_easy_setopt)        \
+  F(curl_easy_strerror)      \
+  F(curl_global_init)        \
+  F(curl_multi_add_handle)   \
+  F(curl_multi_cleanup)      \
+  F(curl_multi_info_read)    \
+  F(curl_multi_init)         \
+  F(curl_multi_perform)      \
+  F(curl_multi_poll)         \
+  F(curl_multi_remove_handle)
+
+struct TCurl;
+bool SetUpCurl(const TCurl& curl);
+
+// libcurl, loaded and set up by the first transfer of the process.
+QM_LIBRARY_API(TCurl, Curl, "libcurl.so.4", QM_CURL_FUNCTIONS, SetUpCurl)
+
+bool SetUpCurl(const TCurl& curl) { return curl.curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }
 
 std::int64_t ParseNumber(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -94,34 +115,34 @@ struct THttpConnection::TState {
   // Runs the transfer a step: true while it goes on.
   bool Step() {
     int running = 0;
-    if (curl_multi_perform(multi, &running) != CURLM_OK) {
+    if (Curl()->curl_multi_perform(multi, &running) != CURLM_OK) {
       done = true;
       result = CURLE_FAILED_INIT;
       return false;
     }
     int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+    while (CURLMsg* message = Curl()->curl_multi_info_read(multi, &queued)) {
       if (message->msg == CURLMSG_DONE) {
         done = true;
         result = message->data.result;
       }
     }
     if (done) return false;
-    curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    Curl()->curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
     return true;
   }
 };
 
-THttpConnection::THttpConnection() : state_(std::make_unique<TState>()) { GlobalInit(); }
+THttpConnection::THttpConnection() : state_(std::make_unique<TState>()) {}
 
 THttpConnection::~THttpConnection() { Close(); }
 
 void THttpConnection::Close() {
   if (state_->easy) {
-    curl_multi_remove_handle(state_->multi, state_->easy);
-    curl_easy_cleanup(state_->easy);
+    Curl()->curl_multi_remove_handle(state_->multi, state_->easy);
+    Curl()->curl_easy_cleanup(state_->easy);
   }
-  if (state_->multi) curl_multi_cleanup(state_->multi);
+  if (state_->multi) Curl()->curl_multi_cleanup(state_->multi);
   state_ = std::make_unique<TState>();
 }
 
@@ -130,47 +151,51 @@ bool THttpConnection::Open(const std::string& url, std::int64_t from,
   Close();
   TState& s = *state_;
   s.from = from;
-  s.multi = curl_multi_init();
-  s.easy = curl_easy_init();
+  if (!Curl()) {
+    s.error = Curl().Error().empty() ? "libcurl could not be set up" : Curl().Error();
+    return false;
+  }
+  s.multi = Curl()->curl_multi_init();
+  s.easy = Curl()->curl_easy_init();
   if (!s.multi || !s.easy) {
     s.error = "cannot start a transfer";
     return false;
   }
   CURL* e = s.easy;
-  curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  Curl()->curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+  Curl()->curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   // A transfer that starts secure stays secure: a redirect to plain http
   // would undo the certificate check of the first host.
   const bool secure = url.rfind("https:", 0) == 0;
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  Curl()->curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+  Curl()->curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  Curl()->curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
+  Curl()->curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  Curl()->curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
   // The CA bundle named the way OpenSSL's own tools take it.
   if (const char* bundle = std::getenv("SSL_CERT_FILE"); bundle && *bundle)
-    curl_easy_setopt(e, CURLOPT_CAINFO, bundle);
-  curl_easy_setopt(e, CURLOPT_USERAGENT, userAgent.c_str());
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-  if (timeLimit_ > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT, timeLimit_);
-  curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, s.errorBuffer);
-  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &TState::OnHeader);
-  curl_easy_setopt(e, CURLOPT_HEADERDATA, &s);
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &TState::OnBody);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, &s);
+    Curl()->curl_easy_setopt(e, CURLOPT_CAINFO, bundle);
+  Curl()->curl_easy_setopt(e, CURLOPT_USERAGENT, userAgent.c_str());
+  Curl()->curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+  if (timeLimit_ > 0) Curl()->curl_easy_setopt(e, CURLOPT_TIMEOUT, timeLimit_);
+  Curl()->curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  Curl()->curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+  Curl()->curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  Curl()->curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L);
+  Curl()->curl_easy_setopt(e, CURLOPT_ERRORBUFFER, s.errorBuffer);
+  Curl()->curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &TState::OnHeader);
+  Curl()->curl_easy_setopt(e, CURLOPT_HEADERDATA, &s);
+  Curl()->curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &TState::OnBody);
+  Curl()->curl_easy_setopt(e, CURLOPT_WRITEDATA, &s);
   // A plain range request: a server that ignores it sends the whole file,
   // which the caller then takes from the start.
   const std::string range = std::to_string(from) + "-";
-  if (from > 0) curl_easy_setopt(e, CURLOPT_RANGE, range.c_str());
-  curl_multi_add_handle(s.multi, e);
+  if (from > 0) Curl()->curl_easy_setopt(e, CURLOPT_RANGE, range.c_str());
+  Curl()->curl_multi_add_handle(s.multi, e);
   while (!s.bodyStarted && s.Step()) {
   }
   if (s.done && s.result != CURLE_OK && !s.bodyStarted) {
-    s.error = s.errorBuffer[0] ? s.errorBuffer : curl_easy_strerror(s.result);
+    s.error = s.errorBuffer[0] ? s.errorBuffer : Curl()->curl_easy_strerror(s.result);
     return false;
   }
   return true;
@@ -192,11 +217,11 @@ std::int64_t THttpConnection::Read(char* buffer, std::size_t size) {
     s.readAt = 0;
     if (s.paused) {
       s.paused = false;
-      curl_easy_pause(s.easy, CURLPAUSE_CONT);
+      Curl()->curl_easy_pause(s.easy, CURLPAUSE_CONT);
     }
     if (s.done) {
       if (s.result == CURLE_OK) return 0;
-      s.error = s.errorBuffer[0] ? s.errorBuffer : curl_easy_strerror(s.result);
+      s.error = s.errorBuffer[0] ? s.errorBuffer : Curl()->curl_easy_strerror(s.result);
       return -1;
     }
     s.Step();

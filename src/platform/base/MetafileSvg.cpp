@@ -15,6 +15,7 @@
 
 #include "platform/base/EmfRecordCheck.h"
 #include "platform/base/Limits.h"
+#include "platform/base/SharedLibrary.h"
 
 namespace qm::platform {
 
@@ -105,7 +106,8 @@ TEmfOrigin EmfWindowOrigin(std::span<const std::uint8_t> bytes) {
     const auto size = static_cast<std::uint32_t>(EmfLong(bytes, at + 4));
     if (size < 8 || size % 4 != 0 || size > bytes.size() - at) break;
     if (type == kEndOfFile || (type >= kFirstDrawingRecord && type != 70)) break;
-    if (type == kSetWindowOrgEx && size >= 16) origin = {EmfLong(bytes, at + 8), EmfLong(bytes, at + 12)};
+    if (type == kSetWindowOrgEx && size >= 16)
+      origin = {EmfLong(bytes, at + 8), EmfLong(bytes, at + 12)};
     at += size;
   }
   return origin;
@@ -124,8 +126,8 @@ void MoveSvgOrigin(std::string& svg, TEmfOrigin origin) {
   const char* heightText = svg.data() + height + 9;
   const double w = ReadSvgNumber(widthText, end).value_or(0);
   const double h = ReadSvgNumber(heightText, end).value_or(0);
-  const std::string box = " viewBox=\"" + std::to_string(origin.x) + " " + std::to_string(origin.y) +
-                          " " + SvgNumber(w) + " " + SvgNumber(h) + "\"";
+  const std::string box = " viewBox=\"" + std::to_string(origin.x) + " " +
+                          std::to_string(origin.y) + " " + SvgNumber(w) + " " + SvgNumber(h) + "\"";
   svg.insert(root + 8, box);
 }
 
@@ -234,7 +236,8 @@ std::vector<unsigned char> WithPatternBrushesAsSolid(std::span<const std::uint8_
     if (function == 0) break;
   }
   if (!changed) return original;
-  std::vector<unsigned char> rewritten(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(start + 18));
+  std::vector<unsigned char> rewritten(bytes.begin(),
+                                       bytes.begin() + static_cast<std::ptrdiff_t>(start + 18));
   const std::uint32_t total = static_cast<std::uint32_t>((18 + records.size()) / 2);
   for (int k = 0; k < 4; ++k) {
     rewritten[start + 6 + k] = static_cast<unsigned char>(total >> (8 * k));
@@ -276,7 +279,8 @@ std::vector<bool> WmfTextsOnBaseline(std::span<const std::uint8_t> bytes) {
 // mismatch leaves the drawing as it is).
 void RaiseBaselineTexts(std::string& svg, const std::vector<bool>& onBaseline) {
   std::vector<std::size_t> starts;
-  for (std::size_t at = svg.find("<text "); at != std::string::npos; at = svg.find("<text ", at + 1))
+  for (std::size_t at = svg.find("<text "); at != std::string::npos;
+       at = svg.find("<text ", at + 1))
     starts.push_back(at);
   if (starts.size() != onBaseline.size()) return;
   for (std::size_t i = starts.size(); i-- > 0;) {
@@ -307,19 +311,37 @@ void RaiseBaselineTexts(std::string& svg, const std::vector<bool>& onBaseline) {
   }
 }
 
+// The metafile converters, each loaded by the first picture of its kind;
+// libwmf with the functions of the lighter library it brings along.
+#define QM_EMF2SVG_FUNCTIONS(F) F(emf2svg)
+QM_LIBRARY_API(TEmf2Svg, Emf2Svg, "libemf2svg.so.1", QM_EMF2SVG_FUNCTIONS)
+
+#define QM_WMF_FUNCTIONS(F) \
+  F(wmf_api_create)         \
+  F(wmf_api_destroy)        \
+  F(wmf_display_size)       \
+  F(wmf_mem_open)           \
+  F(wmf_play)               \
+  F(wmf_scan)               \
+  F(wmf_stream_create)      \
+  F(wmf_stream_destroy)     \
+  F(wmf_svg_function)
+
+QM_LIBRARY_API(TWmf, Wmf, "libwmf-0.2.so.7", QM_WMF_FUNCTIONS)
+
 struct TMallocFree {
   void operator()(char* text) const { std::free(text); }
 };
 
 struct TWmfApiDestroy {
-  void operator()(wmfAPI* api) const { wmf_api_destroy(api); }
+  void operator()(wmfAPI* api) const { Wmf()->wmf_api_destroy(api); }
 };
 
 }  // namespace
 
 std::optional<std::string> EnhancedMetafileToSvg(std::span<const std::uint8_t> bytes) {
   if (!IsEnhancedMetafile(bytes) || bytes.size() > limits::kMaxMetafileBytes ||
-      !EmfRecordsInBounds(bytes)) {
+      !EmfRecordsInBounds(bytes) || !Emf2Svg()) {
     return std::nullopt;
   }
   // The converter takes a writable buffer; it gets a copy.
@@ -338,8 +360,8 @@ std::optional<std::string> EnhancedMetafileToSvg(std::span<const std::uint8_t> b
   char* out = nullptr;
   std::size_t length = 0;
   const TCNumericLocale numbers;
-  const int converted = emf2svg(reinterpret_cast<char*>(contents.data()), contents.size(), &out,
-                                &length, &options);
+  const int converted = Emf2Svg()->emf2svg(reinterpret_cast<char*>(contents.data()),
+                                           contents.size(), &out, &length, &options);
   const std::unique_ptr<char, TMallocFree> owned(out);
   if (!converted || !out || length == 0 || length > limits::kMaxMetafileSvgBytes) {
     return std::nullopt;
@@ -350,43 +372,44 @@ std::optional<std::string> EnhancedMetafileToSvg(std::span<const std::uint8_t> b
 }
 
 std::optional<std::string> WindowsMetafileToSvg(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < 18 || bytes.size() > limits::kMaxMetafileBytes) return std::nullopt;
+  if (bytes.size() < 18 || bytes.size() > limits::kMaxMetafileBytes || !Wmf()) return std::nullopt;
   const TCNumericLocale numbers;
   wmfAPI_Options apiOptions{};
-  apiOptions.function = wmf_svg_function;
+  apiOptions.function = Wmf()->wmf_svg_function;
   wmfAPI* rawApi = nullptr;
   // Quiet: a damaged record is skipped, nothing is printed.
   const unsigned long flags =
       WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
-  if (wmf_api_create(&rawApi, flags, &apiOptions) != wmf_E_None) {
-    if (rawApi) wmf_api_destroy(rawApi);
+  if (Wmf()->wmf_api_create(&rawApi, flags, &apiOptions) != wmf_E_None) {
+    if (rawApi) Wmf()->wmf_api_destroy(rawApi);
     return std::nullopt;
   }
   const std::unique_ptr<wmfAPI, TWmfApiDestroy> api(rawApi);
   std::vector<unsigned char> contents = WithPatternBrushesAsSolid(bytes);
   if (!LargestRecordFits(contents)) return std::nullopt;
-  if (wmf_mem_open(api.get(), contents.data(), static_cast<long>(contents.size())) != wmf_E_None) {
+  if (Wmf()->wmf_mem_open(api.get(), contents.data(), static_cast<long>(contents.size())) !=
+      wmf_E_None) {
     return std::nullopt;
   }
   wmfD_Rect box{};
-  if (wmf_scan(api.get(), 0, &box) != wmf_E_None) return std::nullopt;
+  if (Wmf()->wmf_scan(api.get(), 0, &box) != wmf_E_None) return std::nullopt;
   wmf_svg_t* device = WMF_SVG_GetData(api.get());
-  device->out = wmf_stream_create(api.get(), nullptr);
+  device->out = Wmf()->wmf_stream_create(api.get(), nullptr);
   if (!device->out) return std::nullopt;
   device->bbox = box;
   unsigned int width = 0;
   unsigned int height = 0;
-  if (wmf_display_size(api.get(), &width, &height, 96, 96) != wmf_E_None || width == 0 ||
+  if (Wmf()->wmf_display_size(api.get(), &width, &height, 96, 96) != wmf_E_None || width == 0 ||
       height == 0) {
     return std::nullopt;
   }
   device->width = width;
   device->height = height;
   device->flags |= WMF_SVG_INLINE_IMAGES;
-  const wmf_error_t played = wmf_play(api.get(), 0, &box);
+  const wmf_error_t played = Wmf()->wmf_play(api.get(), 0, &box);
   char* out = nullptr;
   unsigned long length = 0;
-  wmf_stream_destroy(api.get(), device->out, &out, &length);
+  Wmf()->wmf_stream_destroy(api.get(), device->out, &out, &length);
   device->out = nullptr;
   // The text belongs to the library's allocations, which go with the API.
   if (played != wmf_E_None || !out || length == 0 || length > limits::kMaxMetafileSvgBytes) {
@@ -398,8 +421,7 @@ std::optional<std::string> WindowsMetafileToSvg(std::span<const std::uint8_t> by
 }
 
 std::optional<std::string> MetafileToSvg(std::span<const std::uint8_t> bytes) {
-  return IsEnhancedMetafile(bytes) ? EnhancedMetafileToSvg(bytes)
-                                   : WindowsMetafileToSvg(bytes);
+  return IsEnhancedMetafile(bytes) ? EnhancedMetafileToSvg(bytes) : WindowsMetafileToSvg(bytes);
 }
 
 }  // namespace qm::platform

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/base/SharedLibrary.h"
+
 namespace qm::platform {
 namespace {
 
@@ -19,6 +21,19 @@ using std::chrono::steady_clock;
 constexpr std::uint32_t kPiecesPerSecond = 50;
 // The server is asked to hold about this many pieces ahead of what it plays.
 constexpr std::uint32_t kPiecesAhead = 10;
+
+// The sound server's simple client, with the functions of the full client
+// it brings along; loaded by the first sound of the process.
+#define QM_PULSE_FUNCTIONS(F) \
+  F(pa_sample_spec_valid)     \
+  F(pa_simple_drain)          \
+  F(pa_simple_flush)          \
+  F(pa_simple_free)           \
+  F(pa_simple_get_latency)    \
+  F(pa_simple_new)            \
+  F(pa_simple_write)
+
+QM_LIBRARY_API(TPulse, Pulse, "libpulse-simple.so.0", QM_PULSE_FUNCTIONS)
 
 pa_sample_format_t ServerFormat(TSampleEncoding encoding) {
   switch (encoding) {
@@ -124,7 +139,7 @@ void TSoundVoice::WaitUntilFinished() {
 void TSoundVoice::Run(const std::string& streamName) {
   const std::uint32_t frame = format_.FrameBytes();
   const pa_sample_spec spec{ServerFormat(format_.encoding), format_.rate, format_.channels};
-  if (frame == 0 || !pa_sample_spec_valid(&spec)) {
+  if (frame == 0 || !Pulse() || !Pulse()->pa_sample_spec_valid(&spec)) {
     finished_ = true;
     return;
   }
@@ -138,8 +153,9 @@ void TSoundVoice::Run(const std::string& streamName) {
   attributes.minreq = static_cast<std::uint32_t>(-1);
   attributes.fragsize = static_cast<std::uint32_t>(-1);
   int error = 0;
-  pa_simple* stream = pa_simple_new(nullptr, "Quilmere", PA_STREAM_PLAYBACK, nullptr,
-                                    streamName.c_str(), &spec, nullptr, &attributes, &error);
+  pa_simple* stream =
+      Pulse()->pa_simple_new(nullptr, "Quilmere", PA_STREAM_PLAYBACK, nullptr, streamName.c_str(),
+                             &spec, nullptr, &attributes, &error);
   if (!stream) {  // no sound server: silence
     finished_ = true;
     return;
@@ -147,7 +163,7 @@ void TSoundVoice::Run(const std::string& streamName) {
   const std::size_t whole = samples_.size() - samples_.size() % frame;
   for (std::size_t at = 0; at < whole && !stop_;) {
     const std::size_t count = std::min<std::size_t>(piece, whole - at);
-    if (pa_simple_write(stream, samples_.data() + at, count, &error) < 0) break;
+    if (Pulse()->pa_simple_write(stream, samples_.data() + at, count, &error) < 0) break;
     if (at == 0) firstWrite_ = steady_clock::now();
     at += count;
   }
@@ -156,16 +172,16 @@ void TSoundVoice::Run(const std::string& streamName) {
   const auto heard = milliseconds(1000 * (whole / frame) / format_.rate);
   const auto deadline = steady_clock::now() + heard + milliseconds(2000);
   while (!stop_ && steady_clock::now() < deadline) {
-    const pa_usec_t latency = pa_simple_get_latency(stream, &error);
+    const pa_usec_t latency = Pulse()->pa_simple_get_latency(stream, &error);
     if (latency == static_cast<pa_usec_t>(-1) || latency < 30'000) break;
     std::this_thread::sleep_for(milliseconds(std::min<pa_usec_t>(latency / 1000, 20)));
   }
   if (stop_) {
-    pa_simple_flush(stream, &error);
+    Pulse()->pa_simple_flush(stream, &error);
   } else {
-    pa_simple_drain(stream, &error);
+    Pulse()->pa_simple_drain(stream, &error);
   }
-  pa_simple_free(stream);
+  Pulse()->pa_simple_free(stream);
   finished_ = true;
 }
 
