@@ -12,6 +12,7 @@
 
 #include "core/Colors.h"
 #include "core/Files.h"
+#include "core/ProgramState.h"
 #include "core/ShellHelpers.h"
 #include "core/TextLocalization.h"
 #include "core/UserInterface.h"
@@ -52,7 +53,15 @@ TWebPageInfo StartingInfo(const TDoc& document) {
   return {title, document.Props.Keywords, document.Props.Author};
 }
 
+struct TWebPreviewFolder {
+  std::u16string path;
+};
+
 }  // namespace
+
+const std::u16string& LastWebPreviewFolder() {
+  return ProgramState().Part<TWebPreviewFolder>().path;
+}
 
 TSaveAsWebForm::TSaveAsWebForm(TDoc& document, std::u16string path, QWidget* parent)
     : TStdDlgForm(parent),
@@ -116,9 +125,6 @@ TSaveAsWebForm::TSaveAsWebForm(TDoc& document, std::u16string path, QWidget* par
   title_->setFocus();
 }
 
-TSaveAsWebForm::~TSaveAsWebForm() {
-  if (!previewFolder_.empty()) DeleteFolderTree(previewFolder_, false);
-}
 
 void TSaveAsWebForm::ChoosePicture(const std::u16string& path) {
   options_.webBackgroundPicture = path;
@@ -198,12 +204,16 @@ bool TSaveAsWebForm::Accepted() {
   return true;
 }
 
+// The browser reads the page when it gets round to it: the folder stays
+// until the next preview (or the end of the run, which removes every
+// "~Qlm" entry of the temporary folder).
 bool TSaveAsWebForm::PreviewInBrowser() {
   if (!Accepted()) return false;
-  if (!previewFolder_.empty()) DeleteFolderTree(previewFolder_, false);
-  previewFolder_ = MakeTempFolder();
-  if (previewFolder_.empty()) return false;
-  const std::u16string page = previewFolder_ + path_.substr(path_.rfind(u'/') + 1);
+  std::u16string& folder = ProgramState().Part<TWebPreviewFolder>().path;
+  if (!folder.empty()) DeleteFolderTree(folder, false);
+  folder = MakeTempFolder();
+  if (folder.empty()) return false;
+  const std::u16string page = folder + path_.substr(path_.rfind(u'/') + 1);
   if (!WriteWebPage(document_, page)) return false;
   ShellOpen(page);
   return true;

@@ -26,15 +26,13 @@ class TSaveAsWebForm final : public TStdDlgForm {
   // settings, for the page at the path. The options change as the controls
   // do; Cancel puts them back.
   TSaveAsWebForm(TDoc& document, std::u16string path, QWidget* parent = nullptr);
-  ~TSaveAsWebForm() override;
 
   // A picture chosen for the background, as Browse takes one.
   void ChoosePicture(const std::u16string& path);
-  // The page written into a new temporary folder and handed to the
-  // browser; false when the input was refused or nothing was written.
+  // The page written into a new temporary folder, which replaces the one
+  // of the preview before, and handed to the browser; false when the input
+  // was refused or nothing was written.
   bool PreviewInBrowser();
-  // The temporary folder of the last preview; empty before one.
-  const std::u16string& PreviewFolder() const { return previewFolder_; }
 
  protected:
   void CheckInput(QObject* sender) override;
@@ -52,7 +50,6 @@ class TSaveAsWebForm final : public TStdDlgForm {
   TMiscOptions& options_;
   const TMiscOptions kept_;  // the web-page options Cancel puts back
   const TWebPageInfo keptInfo_;
-  std::u16string previewFolder_;
   QLineEdit* title_;
   QLineEdit* keywords_;
   QLineEdit* author_;
@@ -64,6 +61,9 @@ class TSaveAsWebForm final : public TStdDlgForm {
   QLabel* preview_;
   QPushButton* browser_;
 };
+
+// The temporary folder of the run's last browser preview; empty before one.
+const std::u16string& LastWebPreviewFolder();
 
 // The dialog over the document for the page at the path; Save writes it.
 void ExecSaveAsWebForm(TDoc& document, const std::u16string& path);

@@ -2,7 +2,8 @@
 // encryption and the remembered check boxes; Save As Web Page refusing a
 // missing background, Cancel putting the page information back, Save
 // writing a page that tidy finds sound with its pictures, and Preview in
-// Browser handing the browser a page of its own; and both dialogs' pictures.
+// Browser handing the browser a page of its own, kept until the next
+// preview; and both dialogs' pictures.
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -212,7 +213,7 @@ TEST_F(SaveAsWebFormTest, SaveWritesThePageAndPreviewHandsTheBrowserACopy) {
     Type(form, "TitleEdt", "Web <title>");
     Type(form, "AuthorEdt", "Ann Author");
     ASSERT_TRUE(form.PreviewInBrowser());
-    previewFolder = form.PreviewFolder();
+    previewFolder = LastWebPreviewFolder();
     ASSERT_EQ(runs->size(), 1u);
     const std::string opened = runs->front().back();
     EXPECT_EQ(opened, Utf16ToUtf8(previewFolder) + "Report.htm");
@@ -221,8 +222,17 @@ TEST_F(SaveAsWebFormTest, SaveWritesThePageAndPreviewHandsTheBrowserACopy) {
     Press(form, TDlgButtonKind::kOK);
     EXPECT_EQ(form.ModalResult(), kModalOK);
   }
-  // The preview's folder goes with the dialog.
+  // The browser may read the preview later: its folder goes at the next
+  // preview.
+  EXPECT_TRUE(fs::exists(fs::path(Utf16ToUtf8(previewFolder))));
+  {
+    TSaveAsWebForm again(*document, Utf8ToUtf16(page.string()));
+    ASSERT_TRUE(again.PreviewInBrowser());
+    EXPECT_NE(LastWebPreviewFolder(), previewFolder);
+    Press(again, TDlgButtonKind::kCancel);
+  }
   EXPECT_FALSE(fs::exists(fs::path(Utf16ToUtf8(previewFolder))));
+  DeleteFolderTree(LastWebPreviewFolder(), false);
   const std::string html = testing::ReadFileBytes(page);
   EXPECT_NE(html.find("<title>Web &lt;title&gt;</title>"), std::string::npos) << html;
   EXPECT_NE(html.find("content=\"Ann Author\""), std::string::npos);
