@@ -19,6 +19,7 @@
 #include "core/text/Unicode.h"
 #include "dialogs/PlacedControls.h"
 #include "document/Document.h"
+#include "layout/ViewGeometry.h"
 #include "platform/gui/QtCanvas.h"
 #include "program/DocFiles.h"
 #include "resources/UiTexts.h"
@@ -31,7 +32,7 @@ namespace {
 
 constexpr std::uint32_t kSaveAsWebHelpTopic = 3100;
 // The width the preview stands for: a page 8.5 inches wide at 96 pixels an
-// inch.
+// inch, at 100 %.
 constexpr int kPagePixels = 816;
 
 QString WebFormText(const std::u16string& text) { return QString::fromStdU16String(text); }
@@ -159,9 +160,11 @@ void TSaveAsWebForm::DrawPreview() {
     tile.load(WebFormText(options_.webBackgroundPicture));
   const bool pictured = !tile.isNull();
   if (pictured) {
-    // The tile as large on the preview as on a page as wide as a letter.
-    const int width = std::max(2, tile.width() * size.width() / kPagePixels);
-    const int height = std::max(2, tile.height() * size.width() / kPagePixels);
+    // The tile as large on the preview as on a page as wide as a letter,
+    // shown at the document's zoom.
+    const int page = std::max(1, kPagePixels * std::clamp(ViewOf(document_).Zoom, 10, 500) / 100);
+    const int width = std::max(2, tile.width() * size.width() / page);
+    const int height = std::max(2, tile.height() * size.width() / page);
     QImage filled(tile.size(), QImage::Format_RGB32);
     filled.fill(background);
     QPainter(&filled).drawImage(0, 0, tile);

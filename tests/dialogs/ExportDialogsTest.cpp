@@ -6,6 +6,7 @@
 // preview; and both dialogs' pictures.
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -272,6 +273,19 @@ TEST_F(ExportDialogsPicturesTest, PdfOptionsAndSaveAsWebPage) {
   options.webBackgroundPicture.clear();
   TSaveAsWebForm web(document, u"/home/ann/Report.htm");
   Compare(web, "save-as-web-page");
+  // A picture tiled over the colour, the words in full ink.
+  testing::TTempFolder folder("web-tile");
+  QImage tile(40, 20, QImage::Format_RGB32);
+  tile.fill(QColor(250, 220, 120));
+  for (int x = 0; x < 20; ++x)
+    for (int y = 0; y < 20; ++y) tile.setPixelColor(x, y, QColor(120, 160, 230));
+  const fs::path tilePath = folder.Path() / "Tile.png";
+  ASSERT_TRUE(tile.save(QString::fromStdString(tilePath.string())));
+  options.webBackgroundPicture = Utf8ToUtf16(tilePath.string());
+  TSaveAsWebForm tiled(document, u"/home/ann/Report.htm");
+  // The temporary path differs from run to run; the picture shows it fixed.
+  Child<QLineEdit>(tiled, "PictEdit").setText("/home/ann/Tile.png");
+  Compare(tiled, "save-as-web-page-picture");
   options = kept;
 }
 
