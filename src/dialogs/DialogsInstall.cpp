@@ -35,6 +35,7 @@
 #include "dialogs/OverusedWordsWindow.h"
 #include "dialogs/PageSettingsDialog.h"
 #include "dialogs/PasteSpecialDialog.h"
+#include "dialogs/PdfOptionsDialog.h"
 #include "dialogs/PrintDialogsInstall.h"
 #include "dialogs/PersonalizeWizard.h"
 #include "dialogs/ParagraphDialog.h"
@@ -100,6 +101,7 @@ void InstallDialogs() {
   InstallTextConvDialog();
   InstallTocAndIndexTools();
   InstallBackupFilesDialog();
+  InstallExportDialogs();
   InstallFactorySettingsDialog();
   InstallPasteSpecialDialog();
   InstallDocFormatsDialog();

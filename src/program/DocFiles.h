@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/DocExtras.h"
+#include "formats/html/HtmlWriter.h"
 
 namespace qm {
 
@@ -46,6 +47,9 @@ struct TDocFileState final : TDocAttachment {
   bool openedAsCopy = false;  // the file was in use when it was opened
   bool userReadOnly = false;  // read-only by the user's request
   bool propertiesOffered = false;  // saving has offered the properties once
+  // The title, keywords and author its web pages carry; an empty title:
+  // none chosen yet, the document's properties stand in.
+  TWebPageInfo webPage;
 };
 
 // The state of the document, made on first use; it goes with the document.

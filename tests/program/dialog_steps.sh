@@ -9,6 +9,17 @@ keys() {
 dialog() {
   timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -1
 }
+# name_file <path> <caption>: the path typed into the file dialog in front,
+# confirmed; then the id of the dialog of the caption that follows it, in
+# front, in $shown (empty when none showed).
+name_file() {
+  xdotool key --delay 50 ctrl+a
+  xdotool type --delay 10 "$1"
+  xdotool key Return
+  shown="$(dialog "$2")"
+  [ -n "$shown" ] && xdotool windowactivate --sync "$shown" 2>/dev/null
+  sleep 0.5
+}
 body() { tr -d '\r\n' <"$document"; }
 save() { save_by_keys || fail "$1: Ctrl+S did not save"; }
 expect_rtf() { body | grep -qP "$1" || fail "$2: the saved RTF has no match for $1"; }

@@ -1,16 +1,24 @@
 #!/bin/bash
 # Save as PDF in the real program under Xvfb with a window manager: the
 # command, given a key in the settings file, asks for the file's name and
-# writes a PDF that qpdf finds sound, whose fonts are embedded subsets that
-# map back to text, and whose text poppler reads as the document's, in a
-# colour, a bold and an italic run and a second line; the window then shows
-# the text where it was before.
+# then its options, and writes a PDF that qpdf finds sound, whose fonts are
+# embedded subsets that map back to text, and whose text poppler reads as
+# the document's, in a colour, a bold and an italic run and a second line;
+# the window then shows the text where it was before, and the PDF is handed
+# to the desktop's opener (a recording xdg-open on PATH) as the remembered
+# option asks. Saved again with a title and a password, poppler cannot read
+# the file without the password and shows the title with it.
 # Usage: save_as_pdf_test.sh <program> [folder for the screenshots]
 set -u
 program="$1"
 shots="${2:-}"
-xvfb_tools="xdotool setxkbmap qpdf pdffonts pdftotext import convert compare"
+xvfb_tools="xdotool setxkbmap qpdf pdffonts pdftotext pdfinfo import convert compare"
 . "$(dirname "$0")/xvfb_session.sh"
+
+mkdir -p "$work/bin"
+printf '#!/bin/sh\necho "$1" >>"%s"\n' "$work/opened" >"$work/bin/xdg-open"
+chmod +x "$work/bin/xdg-open"
+export PATH="$work/bin:$PATH"
 
 # Save as PDF (command 232), once, Ctrl+Alt+J.
 hot_key_overrides E800000001000000064A0000
@@ -30,8 +38,10 @@ read -r text_x text_y <<<"$(page_at 0 40)"
 keys ctrl+alt+j
 sleep 1.5
 shot save-as-pdf-dialog
-xdotool key --delay 50 ctrl+a
-xdotool type --delay 10 "$target"
+# The options as remembered: outlines, opened afterwards.
+name_file "$target" 'Save as PDF'
+[ -n "$shown" ] || fail "no options dialog after the file dialog"
+shot save-as-pdf-options
 xdotool key Return
 for _ in $(seq 1 100); do [ -s "$target" ] && break; sleep 0.1; done
 sleep 0.5
@@ -58,6 +68,39 @@ else
     grep -qF "$words" <<<"$text" || fail "the PDF's text lacks \"$words\": $text"
   done
 fi
+
+for _ in $(seq 1 50); do [ -s "$work/opened" ] && break; sleep 0.1; done
+[ "$(cat "$work/opened" 2>/dev/null)" = "$target" ] || fail "the opener was not handed the PDF: $(cat "$work/opened" 2>/dev/null)"
+
+# Once more with a title and a password, not opened afterwards.
+locked="$work/locked.pdf"
+keys ctrl+alt+j
+sleep 1.5
+name_file "$locked" 'Save as PDF'
+if [ -z "$shown" ]; then
+  fail "no options dialog the second time"
+else
+  keys alt+t ctrl+a
+  xdotool type --delay 10 "Locked report"
+  keys alt+e Tab
+  xdotool type --delay 10 "secret12"
+  keys alt+r
+  xdotool type --delay 10 "secret12"
+  keys alt+p
+  shot save-as-pdf-password
+  keys alt+t Return
+fi
+for _ in $(seq 1 100); do [ -s "$locked" ] && break; sleep 0.1; done
+sleep 0.5
+if [ ! -s "$locked" ]; then
+  fail "no $locked with a password"
+else
+  pdfinfo "$locked" >/dev/null 2>&1 && fail "poppler reads the locked PDF without its password"
+  pdfinfo -upw secret12 "$locked" 2>/dev/null | grep -qE "^Title: +Locked report$" ||
+    fail "with its password poppler shows no title: $(pdfinfo -upw secret12 "$locked" 2>&1)"
+  qpdf --password=secret12 --check "$locked" >/dev/null 2>&1 || fail "qpdf --check with the password finds faults"
+fi
+[ "$(wc -l <"$work/opened")" -eq 1 ] || fail "the locked PDF was opened too"
 
 if [ "$failures" -eq 0 ]; then
   echo "all Save as PDF checks passed"

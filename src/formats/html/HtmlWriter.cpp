@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -182,119 +183,106 @@ class TFrequency {
   Key best_{};
 };
 
-// The pictures of one save of a web page, in its folder "NAME_files". A
-// picture never overwrites a file that the page saved before may name: it
-// takes a free name, or the name of a file holding the same bytes. Once the
-// new page stands, the pictures it no longer names go; a save that fails
-// takes back the files it added. A save killed at any moment thus leaves the
-// old page with its own pictures, or the new page with its.
+// The pictures of one save of a web page, named "Img000001.png",
+// "Img000002.jpg"... in the order the page shows them, in the page's folder
+// "NAME_files" or beside the page. A picture never overwrites a file that
+// is there already: its number is skipped, unless the file holds the same
+// bytes, which the page then names again. Once the new page stands, the
+// pictures of ours that a folder of the page's own holds and the page no
+// longer names go, and the folder too when that leaves it empty; a save
+// that fails takes back the files it added. A save killed at any moment
+// thus leaves the old page with its own pictures, or the new page with its.
 class TPictureFolder {
  public:
-  explicit TPictureFolder(std::filesystem::path folder) : folder_(std::move(folder)) {}
+  TPictureFolder(std::filesystem::path folder, bool ownFolder)
+      : folder_(std::move(folder)), ownFolder_(ownFolder) {}
 
   // The name in the folder of a file holding the bytes, written when none
-  // does; throws when it cannot be written. A picture saved again keeps its
-  // name, wherever the gaps in the numbering lie.
-  std::string Place(std::string_view bytes, const std::string& stem, const std::string& extension) {
-    if (!folderMade_) {
-      ForceFolders(Utf8ToUtf16(folder_.string()));
+  // does; throws when it cannot be written. The same bytes twice in a page
+  // are one file.
+  std::string Place(std::string_view bytes, const std::string& extension) {
+    if (!listed_) {
+      if (ownFolder_) ForceFolders(Utf8ToUtf16(folder_.string()));
       ListFolder();
-      folderMade_ = true;
+      listed_ = true;
     }
-    const auto variant = [&](int number) {
-      return stem + (number == 1 ? "" : "-" + Int(number)) + "." + extension;
-    };
-    int free = 0;
-    for (int number = 1; number <= highestVariant_ + 1; ++number) {
-      const std::string name = variant(number);
-      if (!existing_.contains(name)) {
-        if (free == 0) free = number;
-      } else if (HoldsBytes(folder_ / name, bytes)) {
+    const std::string key = extension + '\0' + std::string(bytes);
+    if (const auto found = placed_.find(key); found != placed_.end()) return found->second;
+    // A picture the page showed before keeps its name.
+    for (const std::string& name : existing_) {
+      if (IsWebPictureFileName(name) && name.ends_with("." + extension) && !named_.contains(name) &&
+          HoldsBytes(folder_ / name, bytes)) {
         named_.insert(name);
+        placed_.emplace(key, name);
         return name;
       }
     }
-    while (free == 0 || existing_.contains(variant(free))) ++free;
-    const std::string name = variant(free);
-    if (platform::WriteFileAtomically((folder_ / name).string(), bytes))
-      throw EFormatFailure(TFormatFailure::kInputOutput, "a picture file cannot be written");
-    added_.push_back(folder_ / name);
-    existing_.insert(name);
-    highestVariant_ = std::max(highestVariant_, free);
-    named_.insert(name);
-    return name;
+    for (; counter_ <= kLastNumber; ++counter_) {
+      const std::string name = PictureFileName(counter_, extension);
+      if (existing_.contains(name)) continue;
+      if (platform::WriteFileAtomically((folder_ / name).string(), bytes))
+        throw EFormatFailure(TFormatFailure::kInputOutput, "a picture file cannot be written");
+      added_.push_back(folder_ / name);
+      existing_.insert(name);
+      ++counter_;
+      named_.insert(name);
+      placed_.emplace(key, name);
+      return name;
+    }
+    throw EFormatFailure(TFormatFailure::kInputOutput, "the picture folder has no free name");
   }
 
   void Finish(bool pageWritten) {
     std::error_code ignored;
     if (!pageWritten) {
       for (const auto& path : added_) std::filesystem::remove(path, ignored);
-    } else {
+    } else if (ownFolder_) {
       for (const auto& entry : std::filesystem::directory_iterator(folder_, ignored)) {
         const std::string name = entry.path().filename().string();
-        if (IsPictureName(name) && !named_.contains(name) && entry.is_regular_file(ignored) &&
-            !entry.is_symlink(ignored)) {
+        if (IsWebPictureFileName(name) && !named_.contains(name) &&
+            entry.is_regular_file(ignored) && !entry.is_symlink(ignored)) {
           std::filesystem::remove(entry.path(), ignored);
         }
       }
     }
-    // Only an empty folder goes, never a link.
-    if (std::filesystem::is_directory(std::filesystem::symlink_status(folder_, ignored)))
+    // Only an empty folder of the page's own goes, never a link.
+    if (ownFolder_ && std::filesystem::is_directory(std::filesystem::symlink_status(folder_, ignored)))
       std::filesystem::remove(folder_, ignored);
   }
 
  private:
+  static constexpr int kLastNumber = 999999;
+
   void ListFolder() {
     std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_, ignored)) {
-      const std::string name = entry.path().filename().string();
-      existing_.insert(name);
-      const std::size_t dash = name.rfind('-');
-      if (IsPictureName(name) && dash != std::string::npos)
-        highestVariant_ = std::clamp(std::atoi(name.c_str() + dash + 1), highestVariant_, 1000);
-    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder_, ignored))
+      existing_.insert(entry.path().filename().string());
   }
 
   static bool HoldsBytes(const std::filesystem::path& path, std::string_view bytes) {
     std::error_code ignored;
     std::string held;
     return std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ignored)) &&
+           std::filesystem::file_size(path, ignored) == bytes.size() &&
            !platform::ReadWholeFile(path.string(), bytes.size(), held) && held == bytes;
   }
 
-  // The names this writer gives pictures: "image12.png", "symbol3-2.png",
-  // "background.jpg"; other files in the folder are the user's.
-  static bool IsPictureName(std::string_view name) {
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos) return false;
-    const std::string_view extension = name.substr(dot + 1);
-    if (extension != "png" && extension != "jpg" && extension != "svg" && extension != "gif")
-      return false;
-    std::string_view stem = name.substr(0, dot);
-    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    const auto dropNumber = [&](std::string_view& text) {
-      std::size_t end = text.size();
-      while (end > 0 && isDigit(text[end - 1])) --end;
-      const bool had = end < text.size();
-      text = text.substr(0, end);
-      return had;
-    };
-    if (const std::size_t dash = stem.rfind('-'); dash != std::string_view::npos) {
-      std::string_view variant = stem.substr(dash + 1);
-      if (!dropNumber(variant) || !variant.empty()) return false;
-      stem = stem.substr(0, dash);
-    }
-    if (stem == "background") return true;
-    return dropNumber(stem) && (stem == "image" || stem == "symbol");
-  }
-
   std::filesystem::path folder_;
-  bool folderMade_ = false;
+  bool ownFolder_;
+  bool listed_ = false;
+  int counter_ = 1;
   std::set<std::string> existing_;  // the folder's names, with those this save added
-  int highestVariant_ = 1;          // of the "-N" endings among them
-  std::set<std::string> named_;
+  std::set<std::string> named_;     // the names the page uses
+  std::map<std::string, std::string> placed_;  // extension and bytes: the name given
   std::vector<std::filesystem::path> added_;
 };
+
+// The page information the web-page save in progress hands the writer;
+// none for other saves, which take the document's properties.
+const TWebPageInfo*& PageInfoOfSave() {
+  static thread_local const TWebPageInfo* info = nullptr;
+  return info;
+}
 
 struct TCharKey {
   std::array<std::int32_t, kCharSlotCount> slots;
@@ -313,9 +301,12 @@ class THtmlWriter {
       std::u16string stem = path.substr(slash == std::u16string::npos ? 0 : slash + 1);
       if (const std::size_t dot = stem.rfind(u'.'); dot != std::u16string::npos && dot > 0)
         stem.resize(dot);
-      pictureFolder_ = stem + u"_files/";
+      const bool separate = GetConfigMan().Options().misc.webSeparateFolder;
+      pictureFolder_ = separate ? stem + u"_files/" : u"";
       filesBeside_ = true;
-      pictures_ = std::make_shared<TPictureFolder>(Utf16ToUtf8(pageFolder_ + stem + u"_files"));
+      const std::u16string folder =
+          separate ? pageFolder_ + stem + u"_files" : (pageFolder_.empty() ? u"." : pageFolder_);
+      pictures_ = std::make_shared<TPictureFolder>(Utf16ToUtf8(folder), separate);
       ctx_.WhenFinished.push_back(
           [pictures = pictures_](bool written) { pictures->Finish(written); });
     }
@@ -333,11 +324,12 @@ class THtmlWriter {
         "charset=utf-8\">\r\n<meta name=Generator content=\"Quilmere Word Processor 5.0.0.15, "
         "https://" +
         Utf16ToUtf8(kProgramWebHost) + "/\">\r\n");
-    if (!doc_.Props.Title.empty()) Emit("<title>" + HtmlText(doc_.Props.Title) + "</title>\r\n");
-    if (!doc_.Props.Author.empty())
-      Emit("<meta name=\"Author\" content=\"" + HtmlAttr(doc_.Props.Author) + "\">\r\n");
-    if (!doc_.Props.Keywords.empty())
-      Emit("<meta name=\"keywords\" content=\"" + HtmlAttr(doc_.Props.Keywords) + "\">\r\n");
+    const TWebPageInfo info = PageInfo();
+    if (!info.title.empty()) Emit("<title>" + HtmlText(info.title) + "</title>\r\n");
+    if (!info.author.empty())
+      Emit("<meta name=\"Author\" content=\"" + HtmlAttr(info.author) + "\">\r\n");
+    if (!info.keywords.empty())
+      Emit("<meta name=\"keywords\" content=\"" + HtmlAttr(info.keywords) + "\">\r\n");
     if (!bodyStyle_.empty()) Emit("<style>p{" + bodyStyle_ + "}</style>\r\n");
     Emit("</head>\r\n<body" + PageBackground() + ">\r\n");
     if (clipboard_) Emit("<!--StartFragment-->\r\n\r\n");
@@ -349,6 +341,11 @@ class THtmlWriter {
 
  private:
   void Emit(std::string_view text) { WriteBytes(text.data(), text.size(), ctx_); }
+
+  TWebPageInfo PageInfo() const {
+    if (const TWebPageInfo* info = PageInfoOfSave(); info && !clipboard_) return *info;
+    return {doc_.Props.Title, doc_.Props.Keywords, doc_.Props.Author};
+  }
 
   // The body's attributes of the web-page options' background colour and
   // picture; a copy has neither. A picture that cannot be read is left out.
@@ -373,7 +370,7 @@ class THtmlWriter {
                             : kind == kGraphicSvg  ? "svg"
                                                    : nullptr;
     if (!extension) return attributes;
-    const std::string source = PlacePicture(data, extension, u"background");
+    const std::string source = PlacePicture(data, extension);
     if (!source.empty()) attributes += " background=\"" + source + "\"";
     return attributes;
   }
@@ -821,7 +818,7 @@ class THtmlWriter {
           (address[2] | 0x20) == u'w' && address[3] == u'.')
         address = u"http://" + address;
       if (!address.empty() && address[0] != u'#')
-        address = LooksLikeURL(address) && !IsFileURL(address) ? EnsureURLScheme(address)
+        address = LooksLikeURL(address) && !IsFileURL(address) ? WebLinkHref(address)
                                                                 : FileLinkTarget(address);
       AppendLocationRef(address, parts.location);
       linkTip_ = parts.tip;
@@ -854,7 +851,7 @@ class THtmlWriter {
     } else if (const std::size_t colon = address.find(u':');
                colon != std::u16string::npos && colon > 1 &&
                address.find_first_of(u"/\\") > colon) {
-      return address;  // some scheme that is not ours to resolve
+      return WebLinkHref(address);  // a scheme of the web, or none that links
     }
     for (char16_t& c : path) {
       if (c == u'\\') c = u'/';
@@ -1214,13 +1211,12 @@ class THtmlWriter {
   // bytes themselves for a copy.
   std::string PictureSource(const TShape& shape) {
     auto [bytes, extension] = PictureFile(shape);
-    return PlacePicture(bytes, extension, u"image" + Utf8ToUtf16(Int(++pictureCount_)));
+    return PlacePicture(bytes, extension);
   }
 
   // The source of picture bytes: a file of the name given in the picture
   // folder, or the bytes themselves for a copy or a page without a folder.
-  std::string PlacePicture(const std::vector<std::uint8_t>& bytes, const std::string& extension,
-                           const std::u16string& stem) {
+  std::string PlacePicture(const std::vector<std::uint8_t>& bytes, const std::string& extension) {
     if (bytes.empty()) return {};
     if (clipboard_ || !filesBeside_) {
       const std::string type = extension == "jpg"   ? "image/jpeg"
@@ -1230,7 +1226,7 @@ class THtmlWriter {
     }
     const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     return HtmlUrlPath(pictureFolder_ +
-                       Utf8ToUtf16(pictures_->Place(data, Utf16ToUtf8(stem), extension)));
+                       Utf8ToUtf16(pictures_->Place(data, extension)));
   }
 
   // A character of a symbol font as a picture, one file for each character
@@ -1247,7 +1243,7 @@ class THtmlWriter {
       const std::vector<std::uint8_t> png = RenderSymbolGlyphPng(format, character);
       std::string source;
       if (!png.empty())
-        source = PlacePicture(png, "png", u"symbol" + Utf8ToUtf16(Int(++glyphCount_)));
+        source = PlacePicture(png, "png");
       found = glyphs_.emplace(key, std::move(source)).first;
     }
     if (found->second.empty()) return false;
@@ -1307,8 +1303,6 @@ class THtmlWriter {
   bool filesBeside_ = false;      // pictures are files beside the page
   std::u16string pictureFolder_;  // relative to the page, with its final "/"
   std::shared_ptr<TPictureFolder> pictures_;
-  int pictureCount_ = 0;
-  int glyphCount_ = 0;
   TParFormat bodyPar_{};
   TFontFormat bodyChar_{};
   std::string bodyStyle_;
@@ -1353,7 +1347,32 @@ struct TInstalledHtmlTabWidth {
 
 THtmlTabWidth& HtmlTabWidth() { return ProgramState().Part<TInstalledHtmlTabWidth>().measure; }
 
-bool SaveWebPage(TDoc& document, const std::u16string& fileName) {
+std::string PictureFileName(int number, std::string_view extension) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%.6d", number);
+  return "Img" + std::string(digits) + "." + std::string(extension);
+}
+
+bool IsWebPictureFileName(std::string_view name) {
+  if (!name.starts_with("Img")) return false;
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos || dot == 3 || dot + 1 == name.size()) return false;
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  const auto lowerOrDigit = [&](char c) { return (c >= 'a' && c <= 'z') || digit(c); };
+  const std::string_view number = name.substr(3, dot - 3);
+  const std::string_view extension = name.substr(dot + 1);
+  return std::all_of(number.begin(), number.end(), digit) &&
+         std::all_of(extension.begin(), extension.end(), lowerOrDigit);
+}
+
+bool SaveWebPage(TDoc& document, const std::u16string& fileName, const TWebPageInfo* info) {
+  struct TInfoScope {
+    explicit TInfoScope(const TWebPageInfo* info) : before(PageInfoOfSave()) {
+      PageInfoOfSave() = info;
+    }
+    ~TInfoScope() { PageInfoOfSave() = before; }
+    const TWebPageInfo* before;
+  } scope(info);
   TDocSavingOptions options;
   options.target = kTargetFile;
   options.format = kFormatHTML;

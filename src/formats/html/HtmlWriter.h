@@ -19,7 +19,8 @@ class TPar;
 class TSaveContext;
 
 // Writes the context's range as HTML. A file target puts its pictures into
-// the folder "NAME_files" beside the page; a memory target (a copy) holds
+// the folder "NAME_files" beside the page (or beside the page itself, as the
+// web-page options say); a memory target (a copy) holds
 // its pictures in the page itself as data addresses and marks the copied
 // stories with the fragment comments.
 TFormatResult WriteHTML(TSaveContext& context);
@@ -33,9 +34,23 @@ void InstallHtmlWriter();
 using THtmlTabWidth = std::function<std::int32_t(TPar& paragraph, std::int32_t charIndex)>;
 THtmlTabWidth& HtmlTabWidth();
 
+// The information a web page carries in its head.
+struct TWebPageInfo {
+  std::u16string title, keywords, author;
+};
+
 // Writes the whole document as a web page into the file, pictures in the
-// folder "NAME_files" beside it; the document keeps its own name and state.
-bool SaveWebPage(TDoc& document, const std::u16string& fileName);
+// folder "NAME_files" beside it or, when the web-page options keep no
+// separate folder, beside the page; the document keeps its own name and
+// state. The page information given replaces the document properties'.
+bool SaveWebPage(TDoc& document, const std::u16string& fileName,
+                 const TWebPageInfo* info = nullptr);
+
+// A web page's picture file: "Img", the number in six digits, the
+// extension ("Img000012.png"); and whether a name is one of them, which a
+// save may remove from the page's folder once the page no longer shows it.
+std::string PictureFileName(int number, std::string_view extension);
+bool IsWebPictureFileName(std::string_view name);
 
 // Element content: a blank followed by another blank becomes U+00A0, and
 // "&", "<", ">" become references.
@@ -46,6 +61,11 @@ std::string HtmlAttr(std::u16string_view text);
 // An address for href or src: UTF-8 with blanks, controls, bytes of 0x80 and
 // above and the characters `" < >` as "%XX", every "\" as "/".
 std::string HtmlUrlPath(std::u16string_view address);
+// The href of a link's address on a page: web (http, https, ftp) and mail
+// (mailto) addresses as they are, a bare mail address ("name@host") with
+// "mailto:" and a bare web address with "http://" in front; empty for
+// every other scheme, which makes no link.
+std::u16string WebLinkHref(std::u16string_view address);
 // False for addresses that run script or carry their own content
 // (javascript:, vbscript:, data:), however they are spelt: such an address
 // makes no link, written or read.

@@ -8,6 +8,7 @@
 #include "core/AttrAccess.h"
 #include "core/Fonts.h"
 #include "core/text/Unicode.h"
+#include "core/text/WebAddress.h"
 #include "document/NumberFormats.h"
 #include "formats/CssValues.h"
 #include "formats/html/HtmlElements.h"
@@ -135,6 +136,33 @@ std::string HtmlUrlPath(std::u16string_view address) {
     }
   }
   return out;
+}
+
+std::u16string WebLinkHref(std::u16string_view address) {
+  const std::size_t first = address.find_first_not_of(u" \t\r\n");
+  if (first == std::u16string_view::npos) return {};
+  const std::size_t last = address.find_last_not_of(u" \t\r\n");
+  const std::u16string_view text = address.substr(first, last - first + 1);
+  // A scheme is a letter, then letters, digits, "+", "-" or ".", then ":".
+  std::string scheme;
+  for (const char16_t c : text) {
+    const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    const bool other = (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.';
+    if (c == u':' && !scheme.empty()) break;
+    if (!letter && (!other || scheme.empty())) {
+      scheme.clear();
+      break;
+    }
+    scheme += static_cast<char>(letter ? (c | 0x20) : c);
+  }
+  if (scheme.size() == text.size()) scheme.clear();  // no ":" followed
+  if (!scheme.empty()) {
+    const bool web = scheme == "http" || scheme == "https" || scheme == "ftp" || scheme == "mailto";
+    return web ? std::u16string(text) : std::u16string();
+  }
+  if (text.find(u'@') != std::u16string_view::npos && text.find(u'/') == std::u16string_view::npos)
+    return u"mailto:" + std::u16string(text);
+  return EnsureURLScheme(text);
 }
 
 bool IsSafeLinkAddress(std::u16string_view address) {

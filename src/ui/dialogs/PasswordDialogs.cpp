@@ -32,23 +32,6 @@ QLineEdit* PasswordEdit(QWidget* parent, int x, int y, int width) {
   return edit;
 }
 
-// The "Show password" toggle right of the first edit; it shows or hides
-// the characters of every edit given.
-void AddShowPasswordButton(QLineEdit* beside, std::initializer_list<QLineEdit*> edits) {
-  const QRect place = beside->geometry();
-  beside->setGeometry(place.x(), place.y(), place.width() - 30, place.height());
-  auto* button = new QToolButton(beside->parentWidget());
-  button->setCheckable(true);
-  button->setToolTip(QStringLiteral("Show password"));
-  button->setText(QStringLiteral("\u2022"));
-  button->setGeometry(place.right() - 23, place.y(), 24, place.height());
-  const std::vector<QLineEdit*> targets(edits);
-  QObject::connect(button, &QToolButton::toggled, [targets](bool shown) {
-    for (QLineEdit* edit : targets)
-      edit->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
-  });
-}
-
 QLabel* Label(QWidget* parent, const QString& text, int x, int y, int width, int height) {
   auto* label = new QLabel(text, parent);
   label->setWordWrap(true);
@@ -77,6 +60,22 @@ void Remember(TRememberedPassword& memory, bool active, const TSecretBytes& pass
 }
 
 }  // namespace
+
+QToolButton* AddShowPasswordButton(QLineEdit* beside, std::initializer_list<QLineEdit*> edits) {
+  const QRect place = beside->geometry();
+  beside->setGeometry(place.x(), place.y(), place.width() - 30, place.height());
+  auto* button = new QToolButton(beside->parentWidget());
+  button->setCheckable(true);
+  button->setToolTip(QStringLiteral("Show password"));
+  button->setText(QStringLiteral("\u2022"));
+  button->setGeometry(place.right() - 23, place.y(), 24, place.height());
+  const std::vector<QLineEdit*> targets(edits);
+  QObject::connect(button, &QToolButton::toggled, [targets](bool shown) {
+    for (QLineEdit* edit : targets)
+      edit->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+  });
+  return button;
+}
 
 TEncPswdForOpeningForm::TEncPswdForOpeningForm(QWidget* parent) : TStdDlgForm(parent) {
   setWindowTitle(QStringLiteral("Specify Password"));

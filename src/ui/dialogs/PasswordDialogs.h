@@ -7,6 +7,9 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QToolButton>
+
+#include <initializer_list>
 
 #include "core/Encrypt.h"
 #include "ui/dialogs/Forms.h"
@@ -33,6 +36,10 @@ class TEncPswdForSavingForm final : public TStdDlgForm {
  protected:
   void CheckInput(QObject* sender) override;
 };
+
+// The "Show password" toggle right of the first edit, which gives it room;
+// it shows or hides the characters of every edit given.
+QToolButton* AddShowPasswordButton(QLineEdit* beside, std::initializer_list<QLineEdit*> edits);
 
 // The shortest password the saving dialog accepts, and the longest either takes.
 inline constexpr int kMinPasswordLength = 8;

@@ -47,7 +47,6 @@
 #include "language/SpellcheckManager.h"
 #include "language/Spellchecker.h"
 #include "layout/SelectionQueries.h"
-#include "output/pdf/PdfExport.h"
 #include "program/DocDispatcher.h"
 #include "program/DocFiles.h"
 #include "program/DocProjects.h"
@@ -549,28 +548,6 @@ void Mail(const std::vector<TDoc*>& documents, bool zipped) {
   MailFiles(paths);
 }
 
-// The PDF goes beside the document under its name; the export writes the
-// file only once it is complete.
-void SaveAsPdf(TDoc& document) {
-  TSaveDialog dialog;
-  dialog.filter = "PDF files (*.pdf)|*.pdf";
-  const std::u16string& name = document.FileName;
-  const std::size_t dot = name.rfind(u'.');
-  const std::size_t slash = name.rfind(u'/');
-  const bool extension =
-      dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash);
-  dialog.fileName = (extension ? name.substr(0, dot) : name) + u".pdf";
-  dialog.folderSlot = 2;
-  if (!dialog.Execute(MainWindow())) return;
-  const TPdfOptions options;
-  const TFormatResult result = ExportToPdf(document, Utf16ToUtf8(dialog.fileName), options);
-  // A missing font was already explained; a failed write is told here.
-  if (!result && result.failure != TFormatFailure::kCancelled) {
-    UserInterface().MessageBox(FormatUiText(kTxtErrorWritingFile, Utf16ToUtf8(dialog.fileName)),
-                               TMsgKind::kError, kBtnOK);
-  }
-}
-
 // The page setup at the caret turned the other way, for the scope the
 // document offers (the whole document, or the sections the selection
 // touches), as one step.
@@ -755,7 +732,7 @@ void ExecuteFileCommand(std::int32_t command) {
           SaveToBackups(*target);
           break;
         case kCmdSaveAsPdf:
-          SaveAsPdf(*target);
+          SaveAsPdfCommand(*target);
           break;
         case kCmdPageSettings: {
           const auto& dialog = ObjectDialogs().pageSettings;

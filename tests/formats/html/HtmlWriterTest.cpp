@@ -129,6 +129,37 @@ TEST(HtmlWriter, LeavesOutLinksThatRunScriptButKeepsTheirText) {
   EXPECT_NE(html.find(">ok</span> bad"), std::string::npos);
 }
 
+// Only web and mail addresses link; whatever they hold stays inside href.
+TEST(HtmlWriter, LinksOnlyWebAndMailAddressesEscaped) {
+  const struct {
+    std::string address;
+    std::string href;  // empty: no link, the text alone
+  } cases[] = {
+      {"http://x.org/a?b=1&c=<2>", "http://x.org/a?b=1&amp;c=%3C2%3E"},
+      {"https://x.org/a b&amp", "https://x.org/a%20b&amp;amp"},
+      {"FTP://x.org/f", "FTP://x.org/f"},
+      {"mailto:a@b.org", "mailto:a@b.org"},
+      {"a.b@c.org", "mailto:a.b@c.org"},
+      {"www.x.org", "http://www.x.org"},
+      {"javascript:alert(1)//a@b.org", ""},
+      {"tel:+15551234", ""},
+      {"news:comp.lang", ""},
+  };
+  for (const auto& c : cases) {
+    TOpened opened = OpenBytes(
+        "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"" + c.address + "\"}{\\fldrslt go}}\\par}",
+        kFormatRTF);
+    ASSERT_TRUE(opened.ok) << c.address;
+    const std::string html = HtmlInMemory(*opened.document);
+    if (c.href.empty()) {
+      EXPECT_EQ(html.find("<a href"), std::string::npos) << c.address << html;
+    } else {
+      EXPECT_NE(html.find("<a href=\"" + c.href + "\">"), std::string::npos) << c.address << html;
+    }
+    EXPECT_NE(html.find("go"), std::string::npos);
+  }
+}
+
 TEST(HtmlWriter, WritesTablesOnTheGridOfTheirEdges) {
   TOpened opened = PasteHtml(
       "<table><tr><td rowspan=3>m<td>1<tr><td>2<tr><td>3</table>"
@@ -189,9 +220,9 @@ TEST(HtmlWriter, PutsPicturesBesideTheWebPage) {
   ASSERT_EQ(WriteDocument(*opened.document, options), kWriteDone);
   const std::string html = ReadFileBytes(page);
   EXPECT_EQ(html.rfind("<!DOCTYPE html>\r\n", 0), 0u);
-  EXPECT_NE(html.find("<img alt=\"x&quot;y\" src=\"my%20page_files/image1.png\""),
+  EXPECT_NE(html.find("<img alt=\"x&quot;y\" src=\"my%20page_files/Img000001.png\""),
             std::string::npos);
-  EXPECT_TRUE(std::filesystem::exists(folder.Path() / "my page_files" / "image1.png"));
+  EXPECT_TRUE(std::filesystem::exists(folder.Path() / "my page_files" / "Img000001.png"));
   EXPECT_NE(html.find("<hr style=\"width:100%;height:"), std::string::npos);
   // The page is no copy: no fragment comments.
   EXPECT_EQ(html.find("StartFragment"), std::string::npos);
@@ -238,11 +269,11 @@ TEST(HtmlWriter, DrawsSymbolFontCharactersIntoOnePictureEach) {
   TTempFolder folder("html-glyphs");
   const std::string html = WebPage(*opened.document, folder.Path() / "g.html");
   // Two characters, two pictures; the second of the first shows its picture again.
-  EXPECT_EQ(Count(html, "<img alt=\"\" src=\"g_files/symbol1.png\">"), 2u) << html;
-  EXPECT_EQ(Count(html, "<img alt=\"\" src=\"g_files/symbol2.png\">"), 1u);
+  EXPECT_EQ(Count(html, "<img alt=\"\" src=\"g_files/Img000001.png\">"), 2u) << html;
+  EXPECT_EQ(Count(html, "<img alt=\"\" src=\"g_files/Img000002.png\">"), 1u);
   EXPECT_EQ(html.find(aba), std::string::npos);
   EXPECT_NE(html.find("x "), std::string::npos);
-  const std::string png = ReadFileBytes(folder.Path() / "g_files" / "symbol1.png");
+  const std::string png = ReadFileBytes(folder.Path() / "g_files" / "Img000001.png");
   const TReadResult<TBitmap> glyphRead =
       LoadPng({reinterpret_cast<const std::uint8_t*>(png.data()), png.size()});
   ASSERT_TRUE(glyphRead) << glyphRead.Failure().detail;
@@ -339,9 +370,9 @@ TEST(HtmlWriter, GivesTheWebPageTheBackgroundOfTheOptions) {
   options.webBackgroundPicture = Utf8ToUtf16((folder.Path() / "missing.png").string());
   const std::string withoutPicture = WebPage(*opened.document, folder.Path() / "bg2.html");
   options = saved;
-  EXPECT_NE(html.find("<body bgcolor=navy background=\"bg_files/background.png\">"),
+  EXPECT_NE(html.find("<body bgcolor=navy background=\"bg_files/Img000001.png\">"),
             std::string::npos);
-  EXPECT_EQ(ReadFileBytes(folder.Path() / "bg_files" / "background.png"),
+  EXPECT_EQ(ReadFileBytes(folder.Path() / "bg_files" / "Img000001.png"),
             ReadFileBytes(folder.Path() / "tile.png"));
   // Automatic text on the dark page is written white.
   EXPECT_NE(html.find("color:white"), std::string::npos);
@@ -393,7 +424,6 @@ TEST(HtmlWriter, WritesFileLinksRelativeToThePage) {
       {"file://" + root + "/web/d.html", "d.html", "file://" + root + "/web/d.html"},
       {root + "/e.txt", "../e.txt", "file://" + root + "/e.txt"},
       {"http://example.org/x", "http://example.org/x", "http://example.org/x"},
-      {"news:comp.lang", "news:comp.lang", "news:comp.lang"},
       {"#top", "#top", "#top"},
   };
   for (const auto& c : cases) {
@@ -486,6 +516,61 @@ TEST(HtmlWriter, APageSavedOverAnotherLeavesOnlyItsOwnPictures) {
   std::filesystem::remove(pictures / "notes.txt");
   EXPECT_FALSE(WebPage(*none.document, page).empty());
   EXPECT_FALSE(std::filesystem::exists(pictures));
+}
+
+// Pictures are numbered in the order the page shows them, the background
+// first, in the page's own folder or beside the page; a number whose file
+// is there already is skipped. The page information given replaces the
+// document's properties in the head.
+TEST(HtmlWriter, NamesWebPicturesInPageOrder) {
+  TTempFolder folder("html-names");
+  TOpened two = OpenBytes(DocumentWithPictures({3, 4}), kFormatRTF);
+  ASSERT_TRUE(two.ok);
+  two.document->Props.Title = u"Document title";
+  TMiscOptions& options = GetConfigMan().Options().misc;
+  const TMiscOptions saved = options;
+  TBitmap tile;
+  ASSERT_TRUE(tile.Create(2, 2, 24));
+  const std::vector<std::uint8_t> png = SavePng(tile);
+  WriteFileBytes(folder.Path() / "Back.PNG",
+                 std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+  const auto names = [](const std::string& html) {
+    std::vector<std::string> found;
+    for (std::size_t at = html.find("src=\""); at != std::string::npos;
+         at = html.find("src=\"", at + 1))
+      found.push_back(html.substr(at + 5, html.find('"', at + 5) - at - 5));
+    return found;
+  };
+
+  options.webSeparateFolder = true;
+  const TWebPageInfo info{u"Page <title>", u"k1, k2", u"A. Author"};
+  InstallHtml();
+  ASSERT_TRUE(SaveWebPage(*two.document, Utf8ToUtf16((folder.Path() / "Report.htm").string()), &info));
+  const std::string page = ReadFileBytes(folder.Path() / "Report.htm");
+  EXPECT_EQ(names(page),
+            (std::vector<std::string>{"Report_files/Img000001.png", "Report_files/Img000002.png"}));
+  EXPECT_TRUE(std::filesystem::exists(folder.Path() / "Report_files" / "Img000002.png"));
+  EXPECT_NE(page.find("<title>Page &lt;title&gt;</title>"), std::string::npos) << page;
+  EXPECT_NE(page.find("<meta name=\"Author\" content=\"A. Author\">"), std::string::npos);
+  EXPECT_NE(page.find("<meta name=\"keywords\" content=\"k1, k2\">"), std::string::npos);
+
+  options.webSeparateFolder = false;
+  options.webBackgroundPicture = Utf8ToUtf16((folder.Path() / "Back.PNG").string());
+  WriteFileBytes(folder.Path() / "Img000002.png", "the user's");
+  const std::string beside = WebPage(*two.document, folder.Path() / "Beside.htm");
+  options = saved;
+  EXPECT_NE(beside.find("<body background=\"Img000001.png\">"), std::string::npos) << beside;
+  EXPECT_EQ(names(beside), (std::vector<std::string>{"Img000003.png", "Img000004.png"}));
+  EXPECT_EQ(ReadFileBytes(folder.Path() / "Img000002.png"), "the user's");
+  EXPECT_NE(beside.find("<title>Document title</title>"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "Beside_files"));
+  const struct {
+    std::string_view name;
+    bool ours;
+  } files[] = {{"Img000001.png", true}, {"Img7.jpg", true},       {"Img000001.PNG", false},
+               {"Img.png", false},      {"Img0001", false},       {"img000001.png", false},
+               {"Img01x.png", false},   {"Img000001.png~", false}};
+  for (const auto& f : files) EXPECT_EQ(IsWebPictureFileName(f.name), f.ours) << f.name;
 }
 
 TEST(HtmlWriter, SizesPicturesFittedToCellsAndPictureBullets) {

@@ -11,6 +11,7 @@
 #include "support/OpenSaveFixture.h"
 #include "ui/commands/CommandContext.h"
 #include "ui/windows/FileCommands.h"
+#include "ui/windows/WebPageCommand.h"
 #include "ui/UiTestSupport.h"
 
 namespace qm {
@@ -20,10 +21,26 @@ namespace fs = std::filesystem;
 
 class WebPageCommandTest : public testing::TOpenSaveTest {
  protected:
-  WebPageCommandTest() : saved_(SetCommandContext(MakeDispatcherCommandContext())) {}
-  ~WebPageCommandTest() override { SetCommandContext(std::move(saved_)); }
+  // The dialogs between the file dialog and the export stand aside: the
+  // page is written as Save would, the PDF with the options given.
+  WebPageCommandTest() : saved_(SetCommandContext(MakeDispatcherCommandContext())) {
+    TExportDialogs dialogs;
+    dialogs.saveAsWeb = [](TDoc& document, const std::u16string& path) {
+      WriteWebPage(document, path);
+    };
+    dialogs.pdfOptions = [this](TDoc*, TPdfExportChoice& choice) {
+      choice.options.title = pdfTitle_;
+      return true;
+    };
+    SetExportDialogs(std::move(dialogs));
+  }
+  ~WebPageCommandTest() override {
+    SetExportDialogs({});
+    SetCommandContext(std::move(saved_));
+  }
 
   std::unique_ptr<ICommandContext> saved_;
+  std::u16string pdfTitle_ = u"Chosen title";
 };
 
 TEST_F(WebPageCommandTest, WritesThePageAndLeavesTheDocumentAsItWas) {
@@ -72,6 +89,8 @@ TEST_F(WebPageCommandTest, SaveAsPdfWritesThePdfBesideTheDocument) {
   const std::string bytes = testing::ReadFileBytes(pdf);
   EXPECT_EQ(bytes.rfind("%PDF-", 0), 0u);
   EXPECT_NE(bytes.find("%%EOF"), std::string::npos);
+  // The options chosen reach the file.
+  EXPECT_NE(bytes.find("Chosen title"), std::string::npos);
   EXPECT_EQ(document.FileName, name);
 }
 
