@@ -25,6 +25,7 @@
 #include "dialogs/FontDialog.h"
 #include "dialogs/GoToWindow.h"
 #include "dialogs/HorizLineDialog.h"
+#include "dialogs/HotKeyDialogs.h"
 #include "dialogs/HyperlinkDialog.h"
 #include "dialogs/HyphenationDialogs.h"
 #include "dialogs/InstallToDialog.h"
@@ -120,6 +121,7 @@ void InstallDialogs() {
   InstallPrintingDialogs();
   InstallCustomizeToolbars();
   InstallPersonalizeWizard();
+  InstallHotKeyDialogs();
 }
 
 }  // namespace qm
