@@ -44,6 +44,7 @@
 #include "dialogs/RevealPanel.h"
 #include "dialogs/ScaleFontDialog.h"
 #include "dialogs/SectionsPanel.h"
+#include "dialogs/SoundsDialog.h"
 #include "dialogs/StrEditDialog.h"
 #include "dialogs/StringListEditor.h"
 #include "dialogs/StylesPanel.h"
@@ -122,6 +123,7 @@ void InstallDialogs() {
   InstallCustomizeToolbars();
   InstallPersonalizeWizard();
   InstallHotKeyDialogs();
+  InstallSoundsDialog();
 }
 
 }  // namespace qm
