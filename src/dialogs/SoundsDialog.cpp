@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -29,6 +30,8 @@
 namespace qm {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcSoundsDialog, "quilmere.window", QtInfoMsg)
 
 constexpr std::uint32_t kSoundsHelpTopic = 23000;
 constexpr int kEventRole = Qt::UserRole;
@@ -498,6 +501,17 @@ void TSoundSettingsForm2::VolumeTick() {
     if (SchemeHas(candidate)) event = candidate;
   }
   if (event != 0) Play(event, false);
+}
+
+void TSoundSettingsForm2::showEvent(QShowEvent* event) {
+  TStdDlgForm::showEvent(event);
+  const auto centre = [](const QWidget& widget) {
+    const QPoint point = widget.mapToGlobal(widget.rect().center());
+    return QStringLiteral("%1,%2").arg(point.x()).arg(point.y());
+  };
+  const TDlgButton* ok = Buttons().Button(TDlgButtonKind::kOK);
+  qCDebug(lcSoundsDialog).noquote() << "sounds dialog: volume bar at" << centre(*volume_)
+                                    << "OK at" << (ok ? centre(*ok) : QStringLiteral("-"));
 }
 
 void TSoundSettingsForm2::CheckInput(QObject* sender) {

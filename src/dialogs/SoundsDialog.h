@@ -78,6 +78,8 @@ class TSoundSettingsForm2 final : public TStdDlgForm {
  protected:
   // Cancel puts the settings back as they were at opening.
   void CheckInput(QObject* sender) override;
+  // Reports where the volume bar and OK stand (debug log), for scripts.
+  void showEvent(QShowEvent* event) override;
 
  private:
   TSoundSettings& Live() { return manager_.Settings(); }
