@@ -13,13 +13,7 @@ scheme="$4"
 xvfb_tools="xdotool setxkbmap pulseaudio parec sox python3"
 . "$(dirname "$0")/xvfb_session.sh"
 
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit \
-  -L "module-native-protocol-unix socket=$work/pulse.sock" \
-  -L "module-null-sink sink_name=rec rate=44100 channels=2" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 1 200); do [ -S "$work/pulse.sock" ] && break; sleep 0.05; done
-[ -S "$work/pulse.sock" ] || { echo "skipped: pulseaudio cannot run here"; exit 77; }
-export PULSE_SERVER="unix:$work/pulse.sock"
+start_sound_server
 
 beep="$work/beep.wav"
 sox -n -r 44100 -c 1 -b 16 "$beep" synth 0.3 sine 440 vol 0.8 || fail "sox made no WAV"
