@@ -291,6 +291,8 @@ std::unique_ptr<TPlayingSound> TSoundOutput::Start(const platform::TPcmFormat& f
   return std::make_unique<TServerSound>(format, std::move(samples), gain, event);
 }
 
+bool TSoundOutput::CanPlay() const { return platform::SoundServerReachable(); }
+
 void SetSoundServices(TSoundServices services) { Services() = std::move(services); }
 const TSoundServices& SoundServices() { return Services(); }
 
@@ -420,6 +422,11 @@ bool TSoundManager::TypingSoundsEnabled() const {
 bool TSoundManager::AnySoundPlaying() const {
   return std::any_of(voices_.begin(), voices_.end(),
                      [](const auto& voice) { return voice.first->Playing(); });
+}
+
+void TSoundManager::StopAllSounds() {
+  for (auto& voice : voices_) voice.first->Stop();
+  voices_.clear();
 }
 
 TSoundManager* SoundManager() { return gManager.get(); }

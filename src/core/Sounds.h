@@ -105,6 +105,8 @@ class TSoundOutput {
   virtual std::unique_ptr<TPlayingSound> Start(const platform::TPcmFormat& format,
                                                std::string samples, double gain,
                                                std::int32_t event);
+  // Whether started sounds are heard: a sound server is there.
+  virtual bool CanPlay() const;
 };
 
 // What the sounds need of the program around them.
@@ -144,6 +146,9 @@ class TSoundManager {
   bool HasSound(std::int32_t event, bool any);
   bool TypingSoundsEnabled() const;
   bool AnySoundPlaying() const;
+  void StopAllSounds();
+  // Sounds are heard at all (a sound server is there).
+  bool CanPlay() const { return output_->CanPlay(); }
   // Events whose sound plays on while it plays, not started again.
   void SetNoRestartEvent(std::int32_t event) { noRestartEvent_ = event; }
 

@@ -25,6 +25,7 @@
 #include "dialogs/FontDialog.h"
 #include "dialogs/GoToWindow.h"
 #include "dialogs/HorizLineDialog.h"
+#include "dialogs/HotKeyDialogs.h"
 #include "dialogs/HyperlinkDialog.h"
 #include "dialogs/HyphenationDialogs.h"
 #include "dialogs/InstallToDialog.h"
@@ -44,6 +45,7 @@
 #include "dialogs/RevealPanel.h"
 #include "dialogs/ScaleFontDialog.h"
 #include "dialogs/SectionsPanel.h"
+#include "dialogs/SoundsDialog.h"
 #include "dialogs/StrEditDialog.h"
 #include "dialogs/StringListEditor.h"
 #include "dialogs/StylesPanel.h"
@@ -122,6 +124,8 @@ void InstallDialogs() {
   InstallPrintingDialogs();
   InstallCustomizeToolbars();
   InstallPersonalizeWizard();
+  InstallHotKeyDialogs();
+  InstallSoundsDialog();
 }
 
 }  // namespace qm

@@ -9,13 +9,7 @@ scheme="$4"
 xvfb_tools="xdotool xprop pulseaudio parec python3"
 . "$(dirname "$0")/desktop_session.sh"
 
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit \
-  -L "module-native-protocol-unix socket=$work/pulse.sock" \
-  -L "module-null-sink sink_name=rec rate=44100 channels=2" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 1 200); do [ -S "$work/pulse.sock" ] && break; sleep 0.05; done
-[ -S "$work/pulse.sock" ] || { echo "skipped: pulseaudio cannot run here"; exit 77; }
-export PULSE_SERVER="unix:$work/pulse.sock"
+start_sound_server
 
 data="$HOME/Documents/Quilmere"
 mkdir -p "$data"

@@ -80,6 +80,19 @@ answer_box() {
   xdotool key "$key"
 }
 
+# start_sound_server: a private PulseAudio in `work` whose null sink "rec"
+# can be recorded from "rec.monitor", made the program's sound server; the
+# test is skipped where PulseAudio cannot run.
+start_sound_server() {
+  pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit \
+    -L "module-native-protocol-unix socket=$work/pulse.sock" \
+    -L "module-null-sink sink_name=rec rate=44100 channels=2" >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 1 200); do [ -S "$work/pulse.sock" ] && break; sleep 0.05; done
+  [ -S "$work/pulse.sock" ] || { echo "skipped: pulseaudio cannot run here"; exit 77; }
+  export PULSE_SERVER="unix:$work/pulse.sock"
+}
+
 # -noreset: the server would otherwise reset whenever its last client
 # leaves (each kill -9 of the program), and a program starting meanwhile
 # cannot connect.

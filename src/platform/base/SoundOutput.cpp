@@ -136,6 +136,16 @@ void TSoundVoice::WaitUntilFinished() {
   if (thread_.joinable()) thread_.join();
 }
 
+bool SoundServerReachable() {
+  const pa_sample_spec spec{PA_SAMPLE_S16LE, 8000, 1};
+  int error = 0;
+  pa_simple* stream = pa_simple_new(nullptr, "Quilmere", PA_STREAM_PLAYBACK, nullptr, "probe",
+                                    &spec, nullptr, nullptr, &error);
+  if (!stream) return false;
+  pa_simple_free(stream);
+  return true;
+}
+
 void TSoundVoice::Run(const std::string& streamName) {
   const std::uint32_t frame = format_.FrameBytes();
   const pa_sample_spec spec{ServerFormat(format_.encoding), format_.rate, format_.channels};

@@ -54,6 +54,9 @@ class TSoundVoice {
   std::thread thread_;
 };
 
+// Whether a sound server takes a playback stream now.
+bool SoundServerReachable();
+
 // Scales PCM samples in place by the gain (0..1), clipping nothing since the
 // gain never amplifies.
 void ScaleSamples(std::string& samples, TSampleEncoding encoding, double gain);

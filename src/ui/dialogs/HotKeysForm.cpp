@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "core/Colors.h"
 #include "core/FontManager.h"
@@ -459,7 +460,27 @@ void THotKeysForm::UpdateAssignButton() {
   assign_->setEnabled(enabled);
 }
 
+namespace {
+
+std::function<bool(THotKey&, bool)>& InstalledChooseHotKeyDialog() {
+  static std::function<bool(THotKey&, bool)> dialog;
+  return dialog;
+}
+
+}  // namespace
+
+void SetChooseHotKeyDialog(std::function<bool(THotKey& key, bool withTwoStroke)> dialog) {
+  InstalledChooseHotKeyDialog() = std::move(dialog);
+}
+
 void THotKeysForm::Choose() {
+  if (const auto& dialog = InstalledChooseHotKeyDialog()) {
+    THotKey chosen = 0;
+    if (!dialog(chosen, true)) return;
+    hotKey_->SetKey(chosen);
+    UpdateAssignButton();
+    return;
+  }
   std::vector<THotKey> free;
   GetHotKeyManager().ListFreeKeys(free, true);
   std::vector<std::u16string> texts;

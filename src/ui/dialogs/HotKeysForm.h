@@ -124,4 +124,8 @@ bool ShowHotKeysDialog(QWidget* parent = nullptr,
                        const std::function<int(THotKeysForm&)>& run = {});
 void ShowAssignedHotKeys(QWidget* parent = nullptr);
 
+// The dialog of free keys that "..." opens: true with the chosen key on OK.
+// Until one is installed, "..." offers them in the plain list choice.
+void SetChooseHotKeyDialog(std::function<bool(THotKey& key, bool withTwoStroke)> dialog);
+
 }  // namespace qm
