@@ -111,11 +111,17 @@ wait_until '! xdotool search --onlyvisible --name "^Organize Favorites$" >/dev/n
   fail "Esc left Organize Favorites open"
 
 # ---- Closing the project closes its documents ----
-open_bar_menu File
-click_item "$(last_line "menu File shown")" 'Document Project' "Document Project"
-wait_for "menu Document Project shown" 0 || fail "the Document Project submenu did not open"
-sleep 0.5
-click_item "$(last_line "menu Document Project shown")" 'Close Document Project' "Close Document Project"
+# A loaded machine may show the submenu after the click has passed it by:
+# the menus are opened once more when no question came.
+for attempt in 1 2; do
+  open_bar_menu File
+  click_item "$(last_line "menu File shown")" 'Document Project' "Document Project"
+  wait_for "menu Document Project shown" "$((attempt - 1))" || fail "the Document Project submenu did not open"
+  sleep 0.5
+  click_item "$(last_line "menu Document Project shown")" 'Close Document Project' "Close Document Project"
+  wait_until 'grep -qF "message: Would you like to save the active document project" "$work/log"' && break
+  xdotool key Escape Escape Escape
+done
 pid="$program_pid" answer_box "$work/log" "Would you like to save the active document project \"two\" before closing?" \
   project-close-question Return
 wait_until '! title | grep -qF "[Project"' || fail "the title still names the project: $(title)"

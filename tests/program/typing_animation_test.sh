@@ -23,32 +23,43 @@ xdotool type --delay 100 "x"
 xdotool key BackSpace
 sleep 2
 
-# Grabs for a second and a half, the character typed a moment in.
-grabs="$work/grabs"
-mkdir -p "$grabs"
-(
-  for i in $(seq -w 1 40); do
-    import -window root "$grabs/$i.png" 2>/dev/null
+# grab_typed_character: grabs for a second and a half, the character typed
+# a moment in; leaves `most`, the pixels by which the grab most unlike the
+# screen afterwards differs from it, and that grab in `largest`.
+grab_typed_character() {
+  local grabs="$work/grabs" grabber grab differ
+  rm -rf "$grabs"
+  mkdir -p "$grabs"
+  (
+    for i in $(seq -w 1 40); do
+      import -window root "$grabs/$i.png" 2>/dev/null
+    done
+  ) &
+  grabber=$!
+  pids+=("$grabber")
+  sleep 0.2
+  xdotool type "W"
+  wait "$grabber"
+  sleep 1
+  import -window root "$work/after.png"
+  most=0
+  largest=""
+  for grab in "$grabs"/*.png; do
+    differ="$(compare -metric AE -fuzz 10% "$grab" "$work/after.png" null: 2>&1 | sed 's/[^0-9].*//')"
+    [ "${differ:-0}" -gt "$most" ] && { most=$differ; largest=$grab; }
   done
-) &
-grabber=$!
-pids+=("$grabber")
-sleep 0.2
-xdotool type "W"
-wait "$grabber"
-sleep 1
-import -window root "$work/after.png"
+  echo "the grab most unlike the screen afterwards differs in $most pixels"
+}
 
-most=0
-largest=""
-for grab in "$grabs"/*.png; do
-  differ="$(compare -metric AE -fuzz 10% "$grab" "$work/after.png" null: 2>&1 | sed 's/[^0-9].*//')"
-  [ "${differ:-0}" -gt "$most" ] && { most=$differ; largest=$grab; }
-done
-echo "the grab most unlike the screen afterwards differs in $most pixels"
 # The first frames draw the letter several times its size, over thousands
 # of pixels, the last ones twice its size; the caret's blink alone changes
-# a few dozen.
+# a few dozen. A loaded machine may grab no frame of the animation's short
+# life: the character is typed again, a few times at most.
+for attempt in 1 2 3; do
+  grab_typed_character
+  [ "$most" -gt 400 ] && break
+  [ "$attempt" -lt 3 ] && { xdotool key BackSpace; sleep 1; }
+done
 [ "$most" -gt 400 ] || fail "no grab showed the character larger than it is ($most pixels differ)"
 
 # The animation changed nothing of the text.

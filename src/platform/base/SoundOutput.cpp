@@ -137,12 +137,13 @@ void TSoundVoice::WaitUntilFinished() {
 }
 
 bool SoundServerReachable() {
+  if (!Pulse()) return false;
   const pa_sample_spec spec{PA_SAMPLE_S16LE, 8000, 1};
   int error = 0;
-  pa_simple* stream = pa_simple_new(nullptr, "Quilmere", PA_STREAM_PLAYBACK, nullptr, "probe",
-                                    &spec, nullptr, nullptr, &error);
+  pa_simple* stream = Pulse()->pa_simple_new(nullptr, "Quilmere", PA_STREAM_PLAYBACK, nullptr,
+                                             "probe", &spec, nullptr, nullptr, &error);
   if (!stream) return false;
-  pa_simple_free(stream);
+  Pulse()->pa_simple_free(stream);
   return true;
 }
 
