@@ -178,6 +178,13 @@ class TParser {
       if (TXML* child = NewElement("content:xqv")) element.Append(*child).SetText(segment);
       return;
     }
+    // The usual case, one stretch of text, goes into the document's pool;
+    // text in several stretches (around comments) is joined in place.
+    if (!element.HasText()) {
+      if (trim) TrimBlanks(segment);
+      if (!segment.empty()) element.SetText(segment);
+      return;
+    }
     std::u16string& text = element.MutableText();
     text += segment;
     if (trim) TrimBlanks(text);

@@ -128,7 +128,7 @@ struct TWriter {
       WriteXmlText(out, element.AttrValue(i), TTextMode::kAttribute);
       out += '"';
     }
-    const std::u16string& text = element.Text();
+    const std::u16string_view text = element.Text();
     if (rootPreservesSpace && !text.empty() && (text.front() == u' ' || text.back() == u' '))
       out += " xml:space=\"preserve\"";
     if (text.empty() && !element.HasChildren()) {
@@ -165,22 +165,39 @@ std::uint32_t TXML::Number() const {
          static_cast<std::uint32_t>(this - block.elements) + 1;
 }
 
-const std::u16string& TXML::Text() const {
-  static const std::u16string none;
+std::u16string_view TXML::Text() const {
   const TXmlDocument& doc = *TXmlDocument::BlockOf(*this).document;
   const TXmlDocument::TExtra* extra = doc.FindExtra(*this);
-  return extra && extra->text ? doc.texts_[extra->text - 1] : none;
+  if (!extra || extra->textLength == 0) return {};
+  if (extra->textLength == TXmlDocument::kMutableText) return doc.texts_[extra->textStart - 1];
+  return std::u16string_view(doc.values_).substr(extra->textStart, extra->textLength);
 }
 
 std::u16string& TXML::MutableText() {
   Check(!IsEmptyElement(), "text set on the shared empty XML element");
   TXmlDocument& doc = *Document();
   TXmlDocument::TExtra& extra = doc.ExtraOf(*this);
-  if (extra.text == 0) {
-    doc.texts_.emplace_back();
-    extra.text = static_cast<std::uint32_t>(doc.texts_.size());
+  if (extra.textLength != TXmlDocument::kMutableText) {
+    doc.texts_.emplace_back(Text());
+    extra.textStart = static_cast<std::uint32_t>(doc.texts_.size());
+    extra.textLength = TXmlDocument::kMutableText;
   }
-  return doc.texts_[extra.text - 1];
+  return doc.texts_[extra.textStart - 1];
+}
+
+void TXML::SetText(std::u16string_view text) {
+  Check(!IsEmptyElement(), "text set on the shared empty XML element");
+  TXmlDocument& doc = *Document();
+  if (const TXmlDocument::TExtra* extra = doc.FindExtra(*this);
+      extra && extra->textLength == TXmlDocument::kMutableText) {
+    MutableText().assign(text);
+    return;
+  }
+  Check(doc.values_.size() + text.size() < UINT32_MAX, "XML texts over 4 GiB");
+  const std::uint32_t start = doc.ValueStart(text);
+  TXmlDocument::TExtra& extra = doc.ExtraOf(*this);
+  extra.textStart = start;
+  extra.textLength = static_cast<std::uint32_t>(text.size());
 }
 
 int TXML::Count() const {
@@ -439,6 +456,8 @@ void TXmlDocument::ReserveForText(std::size_t textBytes) {
   // with attributes or text at least five ("<a b>").
   extras_.reserve(textBytes / 5);
   attrs_.reserve(textBytes / 4);
+  // Values and texts never take more units than the bytes they are read from.
+  values_.reserve(textBytes);
 }
 
 TXmlDocument::TExtra& TXmlDocument::ExtraOf(TXML& element) {

@@ -52,10 +52,13 @@ class TXML {
   // The qualified name as written ("w:p"); empty for the shared empty element.
   const std::string& Tag() const;
   // The text content (for a data comment: its value).
-  const std::u16string& Text() const;
+  // The view lasts while no text or attribute is added to the document.
+  std::u16string_view Text() const;
+  bool HasText() const { return !Text().empty(); }
   // The text to change in place; an element without text gets an empty one.
   std::u16string& MutableText();
-  void SetText(std::u16string_view text) { MutableText().assign(text); }
+  // Text set whole is kept in the document's pool, shared when short.
+  void SetText(std::u16string_view text);
   // Set by an "xml:space" attribute other than "default", inherited when parsed.
   bool PreservesSpace() const { return preserveSpace_; }
   void SetPreserveSpace(bool preserve) { preserveSpace_ = preserve; }
@@ -184,10 +187,14 @@ class TXmlDocument {
   struct TSlabFree {
     void operator()(std::byte* slab) const;
   };
+  // An element's text is a range of values_, or 1 + an index of texts_
+  // when textLength is kMutableText (text changed in place).
+  static constexpr std::uint32_t kMutableText = UINT32_MAX;
   struct TExtra {
     std::uint32_t firstAttr = 0;
     std::uint32_t attrCount = 0;
-    std::uint32_t text = 0;  // 1 + its index in texts_; 0 for none
+    std::uint32_t textStart = 0;
+    std::uint32_t textLength = 0;
   };
   struct TAttr {
     std::uint32_t name, valueStart, valueLength;

@@ -287,9 +287,11 @@ void TDocxReader::ReadParagraph(const TXML& element, TWalk& walk) {
 // Makes room for the text of the paragraph's runs at once: grown a run at a
 // time, a long paragraph's content would be copied again and again.
 void TDocxReader::ReserveParagraphContent(const TXML& element, TPar& paragraph) {
-  // A run costs its text and a few format changes.
+  // A run costs its text and a few format changes, the paragraph its
+  // opening format and its end with the paragraph's format record.
   constexpr std::size_t kBytesPerRun = 16;
-  std::size_t bytes = 0;
+  constexpr std::size_t kBytesPerParagraph = 256;
+  std::size_t bytes = kBytesPerParagraph;
   for (const TXML* child : element.Children()) {
     if (child->Tag() != "w:r") continue;
     bytes += kBytesPerRun;

@@ -252,6 +252,20 @@ TEST(XmlTreeTest, RepeatedManyAndLongValuesReadBackAsWritten) {
   EXPECT_EQ(i, kElements);
 }
 
+TEST(XmlTreeTest, SharedTextChangedInPlaceChangesOneElement) {
+  TXmlDocument document;
+  TXML& root = document.NewRoot("r");
+  TXML& a = root.AddTextChild("a", u"same");
+  TXML& b = root.AddTextChild("b", u"same");
+  a.MutableText().append(u" more");
+  EXPECT_EQ(Dump(root), "r (a 'same more';b 'same';)");
+  a.SetText(u"again");
+  b.SetText(u"other");
+  EXPECT_EQ(Dump(root), "r (a 'again';b 'other';)");
+  EXPECT_EQ(ParsedDump("<r><a>x <!-- note --> y</a><b> same </b></r>", {.trimText = true}),
+            "r (a 'x y';b 'same';)");
+}
+
 TEST(XmlWriterTest, PiecesAddUpToTheWholeAndARefusalStops) {
   TXmlDocument document;
   TXML& root = document.NewRoot("w:body");
