@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace qm::bench {
 
@@ -37,15 +38,15 @@ inline double ChildPeakBytes(const std::function<bool()>& work) {
   return WaitPeakBytes(child);
 }
 
-// The peak resident size in bytes of the converter turning `input` into
-// `output` (its format from the extension), as the converter reports it;
+// The peak resident size in bytes of a converter run with these arguments
+// (not the program's path; --time is added), as the converter reports it;
 // -1 when it failed. A forked child's own figures count the pages it shares
 // with the benchmark process, even after exec, so the converter reads its
 // peak itself.
-inline double ConverterPeakBytes(const std::filesystem::path& input,
-                                 const std::filesystem::path& output) {
-  const std::string command = std::string("'") + QUILMERE_XQVCONV + "' --time '" +
-                              input.string() + "' '" + output.string() + "' 2>/dev/null";
+inline double ConverterPeakBytes(const std::vector<std::string>& arguments) {
+  std::string command = std::string("'") + QUILMERE_XQVCONV + "' --time";
+  for (const std::string& argument : arguments) command += " '" + argument + "'";
+  command += " 2>/dev/null";
   std::FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return -1;
   double peak = -1;
@@ -55,6 +56,13 @@ inline double ConverterPeakBytes(const std::filesystem::path& input,
     if (std::sscanf(line, "peak memory: %ld kB", &kilobytes) == 1) peak = kilobytes * 1024.0;
   }
   return ::pclose(pipe) == 0 ? peak : -1;
+}
+
+// The same for the converter turning `input` into `output` (its format from
+// the extension).
+inline double ConverterPeakBytes(const std::filesystem::path& input,
+                                 const std::filesystem::path& output) {
+  return ConverterPeakBytes({input.string(), output.string()});
 }
 
 }  // namespace qm::bench

@@ -146,6 +146,14 @@ bool TDocxPackage::ReadMember(std::u16string_view memberPath, std::size_t maxByt
 }
 
 const TXML& TDocxPackage::ParseMember(std::u16string_view memberPath) {
+  const auto known = parsed_.find(std::u16string(memberPath));
+  if (known != parsed_.end()) return *known->second;
+  const TXML& root = ParseNewMember(memberPath);
+  parsed_.emplace(memberPath, &root);
+  return root;
+}
+
+const TXML& TDocxPackage::ParseNewMember(std::u16string_view memberPath) {
   std::string bytes;
   if (!ReadMember(memberPath, limits::kMaxXmlTextBytes, bytes) || bytes.empty())
     return TXML::Empty();
@@ -156,9 +164,9 @@ const TXML& TDocxPackage::ParseMember(std::u16string_view memberPath) {
   std::unique_ptr<TXmlDocument> tree = ParseXml(
       bytes, {.trimText = true, .maxElements = limits::kMaxXmlElements - elements}, &error);
   if (error == TXmlParseError::kTooLarge) {
-    throw EFormatFailure(TFormatFailure::kTooLarge, "the package part \"" +
-                                                        Utf16ToUtf8(memberPath) +
-                                                        "\" holds more XML than the reader accepts");
+    throw EFormatFailure(TFormatFailure::kTooLarge,
+                         "the package part \"" + Utf16ToUtf8(memberPath) +
+                             "\" holds more XML than the reader accepts");
   }
   if (!tree) {
     throw EFormatFailure(TFormatFailure::kDamaged, "the package part \"" + Utf16ToUtf8(memberPath) +

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/containers/XmlTree.h"
@@ -77,10 +78,14 @@ class TDocxPackage {
   // The tree of a member; the shared empty element when it is missing or
   // empty. A damaged member, or bytes that hold no XML, throw EFormatFailure.
   const TXML& ParseMember(std::u16string_view memberPath);
+  const TXML& ParseNewMember(std::u16string_view memberPath);
 
   TUnpackedZip zip_;
   const TXML* contentTypes_ = &TXML::Empty();
   std::vector<std::unique_ptr<TXmlDocument>> trees_;
+  // The trees by member path: a part that many relationships name (one
+  // header for every section) is inflated and parsed once.
+  std::unordered_map<std::u16string, const TXML*> parsed_;
 };
 
 }  // namespace qm

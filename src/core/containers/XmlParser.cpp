@@ -2,8 +2,8 @@
 // references, CDATA and the program's data comments, without recursion.
 #include <cstring>
 
-#include "core/text/Unicode.h"
 #include "core/containers/XmlTree.h"
+#include "core/text/Unicode.h"
 #include "platform/base/Limits.h"
 
 namespace qm {
@@ -12,6 +12,9 @@ namespace {
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// Printable ASCII other than "&": a character that text holds as it is.
+bool IsPlainAscii(char c) { return c >= 0x20 && c < 0x7F && c != '&'; }
 
 void AppendCodePoint(std::u16string& out, char32_t c) {
   if (c < 0x10000) {
@@ -175,6 +178,13 @@ class TParser {
       if (TXML* child = NewElement("content:xqv")) element.Append(*child).SetText(segment);
       return;
     }
+    // The usual case, one stretch of text, goes into the document's pool;
+    // text in several stretches (around comments) is joined in place.
+    if (!element.HasText()) {
+      if (trim) TrimBlanks(segment);
+      if (!segment.empty()) element.SetText(segment);
+      return;
+    }
     std::u16string& text = element.MutableText();
     text += segment;
     if (trim) TrimBlanks(text);
@@ -211,7 +221,8 @@ class TParser {
     TXML* element = NewElement(name);
     if (!element) return;
     stack_.back()->Append(*element);
-    if (equals != std::string_view::npos) element->SetText(DataCommentValue(data.substr(equals + 1)));
+    if (equals != std::string_view::npos)
+      element->SetText(DataCommentValue(data.substr(equals + 1)));
   }
 
   // The writer turns "&" and "-" into references; values written before it
@@ -254,6 +265,17 @@ class TParser {
   // tab dropped, references resolved when asked.
   void Decode(char stop, bool references, std::u16string& out) {
     while (pos_ < s_.size() && s_[pos_] != stop) {
+      // A stretch of plain printable ASCII, the bulk of most text, is copied
+      // in one step.
+      std::size_t end = pos_;
+      while (end < s_.size() && IsPlainAscii(s_[end]) && s_[end] != stop) ++end;
+      if (end > pos_) {
+        const std::size_t at = out.size();
+        out.resize(at + (end - pos_));
+        for (std::size_t k = 0; pos_ < end; ++k, ++pos_)
+          out[at + k] = static_cast<char16_t>(static_cast<unsigned char>(s_[pos_]));
+        continue;
+      }
       const auto c = static_cast<unsigned char>(s_[pos_]);
       if (c == '&' && references) {
         Reference(out);
@@ -362,6 +384,7 @@ std::unique_ptr<TXmlDocument> ParseXml(std::string_view text, const TXmlParseOpt
     text = text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
   }
   auto document = std::make_unique<TXmlDocument>();
+  document->ReserveForText(text.size());
   TParser parser(text, options, *document);
   result = parser.Run();
   if (result == TXmlParseError::kOk && document->Root().IsEmptyElement())

@@ -3,13 +3,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <new>
 #include <utility>
 
 #include "core/Errors.h"
 #include "core/ShellHelpers.h"
-#include "core/text/Unicode.h"
 #include "core/containers/ZipReader.h"
+#include "core/text/Unicode.h"
 #include "platform/base/FileIO.h"
 #include "platform/base/Limits.h"
 
@@ -31,7 +32,27 @@ enum class TTextMode { kElement, kAttribute, kDataComment };
 // and are left out. In a data comment "&" and "-" are written as references
 // so that "--" cannot end the comment early and the value reads back
 // unchanged.
+// Whether the text may hold a character that is escaped or left out in
+// some mode: most text holds none and is converted in one piece.
+bool MayNeedEscapes(std::u16string_view text) {
+  for (const char16_t c : text) {
+    if (c < 0x20 || c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'\'' || c == u'-' ||
+        c == 0xFFFE || c == 0xFFFF) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void WriteXmlText(std::string& out, std::u16string_view text, TTextMode mode) {
+  if (!MayNeedEscapes(text)) {
+    if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; })) {
+      for (const char16_t c : text) out.push_back(static_cast<char>(c));
+    } else {
+      out += Utf16ToUtf8(text);
+    }
+    return;
+  }
   // Runs of characters written as they are convert in one piece; a lone
   // surrogate becomes U+FFFD there.
   std::u16string run;
@@ -76,8 +97,19 @@ struct TWriter {
   std::string& out;
   const TXmlWriteOptions& options;
   bool rootPreservesSpace;
+  // When set, takes what is written whenever a piece is full.
+  const std::function<bool(std::string_view)>* piece = nullptr;
+  bool refused = false;
+
+  void HandOver() {
+    constexpr std::size_t kPieceBytes = 64 * 1024;
+    if (!piece || out.size() < kPieceBytes) return;
+    if (!refused) refused = !(*piece)(out);
+    out.clear();
+  }
 
   void Element(const TXML& element) {
+    HandOver();
     if (options.lineBreaks) out += "\r\n";
     out += '<';
     if (element.IsDataComment()) {
@@ -96,7 +128,7 @@ struct TWriter {
       WriteXmlText(out, element.AttrValue(i), TTextMode::kAttribute);
       out += '"';
     }
-    const std::u16string& text = element.Text();
+    const std::u16string_view text = element.Text();
     if (rootPreservesSpace && !text.empty() && (text.front() == u' ' || text.back() == u' '))
       out += " xml:space=\"preserve\"";
     if (text.empty() && !element.HasChildren()) {
@@ -133,22 +165,39 @@ std::uint32_t TXML::Number() const {
          static_cast<std::uint32_t>(this - block.elements) + 1;
 }
 
-const std::u16string& TXML::Text() const {
-  static const std::u16string none;
+std::u16string_view TXML::Text() const {
   const TXmlDocument& doc = *TXmlDocument::BlockOf(*this).document;
   const TXmlDocument::TExtra* extra = doc.FindExtra(*this);
-  return extra && extra->text ? doc.texts_[extra->text - 1] : none;
+  if (!extra || extra->textLength == 0) return {};
+  if (extra->textLength == TXmlDocument::kMutableText) return doc.texts_[extra->textStart - 1];
+  return std::u16string_view(doc.values_).substr(extra->textStart, extra->textLength);
 }
 
 std::u16string& TXML::MutableText() {
   Check(!IsEmptyElement(), "text set on the shared empty XML element");
   TXmlDocument& doc = *Document();
   TXmlDocument::TExtra& extra = doc.ExtraOf(*this);
-  if (extra.text == 0) {
-    doc.texts_.emplace_back();
-    extra.text = static_cast<std::uint32_t>(doc.texts_.size());
+  if (extra.textLength != TXmlDocument::kMutableText) {
+    doc.texts_.emplace_back(Text());
+    extra.textStart = static_cast<std::uint32_t>(doc.texts_.size());
+    extra.textLength = TXmlDocument::kMutableText;
   }
-  return doc.texts_[extra.text - 1];
+  return doc.texts_[extra.textStart - 1];
+}
+
+void TXML::SetText(std::u16string_view text) {
+  Check(!IsEmptyElement(), "text set on the shared empty XML element");
+  TXmlDocument& doc = *Document();
+  if (const TXmlDocument::TExtra* extra = doc.FindExtra(*this);
+      extra && extra->textLength == TXmlDocument::kMutableText) {
+    MutableText().assign(text);
+    return;
+  }
+  Check(doc.values_.size() + text.size() < UINT32_MAX, "XML texts over 4 GiB");
+  const std::uint32_t start = doc.ValueStart(text);
+  TXmlDocument::TExtra& extra = doc.ExtraOf(*this);
+  extra.textStart = start;
+  extra.textLength = static_cast<std::uint32_t>(text.size());
 }
 
 int TXML::Count() const {
@@ -270,9 +319,8 @@ void TXML::AppendAttr(std::string_view name, std::u16string_view value) {
     extra.firstAttr = moved;
   }
   if (extra.attrCount == 0) extra.firstAttr = static_cast<std::uint32_t>(doc.attrs_.size());
-  doc.attrs_.push_back({nameNumber, static_cast<std::uint32_t>(doc.values_.size()),
-                        static_cast<std::uint32_t>(value.size())});
-  doc.values_.append(value);
+  const std::uint32_t start = doc.ValueStart(value);
+  doc.attrs_.push_back({nameNumber, start, static_cast<std::uint32_t>(value.size())});
   ++extra.attrCount;
 }
 
@@ -386,6 +434,32 @@ std::uint32_t TXmlDocument::NameNumber(std::string_view name) {
   return number;
 }
 
+std::uint32_t TXmlDocument::ValueStart(std::u16string_view value) {
+  // Short values repeat (fonts, sizes, "preserve"); long ones rarely do. The
+  // table of shared values stays small whatever the input holds.
+  constexpr std::size_t kMaxSharedLength = 32;
+  constexpr std::size_t kMaxSharedValues = 4096;
+  const bool shareable = value.size() <= kMaxSharedLength;
+  if (shareable) {
+    const auto found = sharedValues_.find(value);
+    if (found != sharedValues_.end()) return found->second;
+  }
+  const auto start = static_cast<std::uint32_t>(values_.size());
+  values_.append(value);
+  if (shareable && sharedValues_.size() < kMaxSharedValues)
+    sharedValues_.emplace(std::u16string(value), start);
+  return start;
+}
+
+void TXmlDocument::ReserveForText(std::size_t textBytes) {
+  // An attribute takes at least four bytes of text (' a=""'), an element
+  // with attributes or text at least five ("<a b>").
+  extras_.reserve(textBytes / 5);
+  attrs_.reserve(textBytes / 4);
+  // Values and texts never take more units than the bytes they are read from.
+  values_.reserve(textBytes);
+}
+
 TXmlDocument::TExtra& TXmlDocument::ExtraOf(TXML& element) {
   if (element.extra_ == 0) {
     if (extras_.empty()) extras_.emplace_back();  // number 0 stands for none
@@ -405,7 +479,7 @@ TXmlDocument::TBlock& TXmlDocument::NewBlock() {
   if (blocksLeftInSlab_ == 0) {
     const std::size_t count = std::clamp<std::size_t>(blocks_.size(), 1, kMaxSlabBlocks);
     slabs_.emplace_back(static_cast<std::byte*>(
-        ::operator new[](count * kBlockBytes, std::align_val_t{kBlockBytes})));
+        ::operator new[](count* kBlockBytes, std::align_val_t{kBlockBytes})));
     slabBlocks_ = count;
     blocksLeftInSlab_ = count;
   }
@@ -440,6 +514,15 @@ std::string SaveXml(const TXML& root, std::string_view header, const TXmlWriteOp
   TWriter writer{out, options, root.PreservesSpace()};
   writer.Element(root);
   return out;
+}
+
+bool SaveXmlPieces(const TXML& root, std::string_view header,
+                   const std::function<bool(std::string_view)>& piece,
+                   const TXmlWriteOptions& options) {
+  std::string out(header);
+  TWriter writer{out, options, root.PreservesSpace(), &piece};
+  writer.Element(root);
+  return !writer.refused && (out.empty() || piece(out));
 }
 
 bool SaveXmlFile(const TXML& root, std::string_view header, const std::u16string& path,

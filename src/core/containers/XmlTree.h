@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -51,10 +52,13 @@ class TXML {
   // The qualified name as written ("w:p"); empty for the shared empty element.
   const std::string& Tag() const;
   // The text content (for a data comment: its value).
-  const std::u16string& Text() const;
+  // The view lasts while no text or attribute is added to the document.
+  std::u16string_view Text() const;
+  bool HasText() const { return !Text().empty(); }
   // The text to change in place; an element without text gets an empty one.
   std::u16string& MutableText();
-  void SetText(std::u16string_view text) { MutableText().assign(text); }
+  // Text set whole is kept in the document's pool, shared when short.
+  void SetText(std::u16string_view text);
   // Set by an "xml:space" attribute other than "default", inherited when parsed.
   bool PreservesSpace() const { return preserveSpace_; }
   void SetPreserveSpace(bool preserve) { preserveSpace_ = preserve; }
@@ -157,6 +161,11 @@ class TXmlDocument {
   TXML* MutableRoot() { return root_; }
   void SetRoot(TXML& root) { root_ = &root; }
 
+  // Makes room in the tables for a tree parsed from text of that size, so
+  // that they do not grow by copying; room never written to is address
+  // space, not memory.
+  void ReserveForText(std::size_t textBytes);
+
   // The elements made, and the different names of elements and attributes.
   std::size_t ElementCount() const { return elementCount_; }
   std::size_t NameCount() const { return names_.size(); }
@@ -178,10 +187,14 @@ class TXmlDocument {
   struct TSlabFree {
     void operator()(std::byte* slab) const;
   };
+  // An element's text is a range of values_, or 1 + an index of texts_
+  // when textLength is kMutableText (text changed in place).
+  static constexpr std::uint32_t kMutableText = UINT32_MAX;
   struct TExtra {
     std::uint32_t firstAttr = 0;
     std::uint32_t attrCount = 0;
-    std::uint32_t text = 0;  // 1 + its index in texts_; 0 for none
+    std::uint32_t textStart = 0;
+    std::uint32_t textLength = 0;
   };
   struct TAttr {
     std::uint32_t name, valueStart, valueLength;
@@ -195,6 +208,9 @@ class TXmlDocument {
     return blocks_[number / kBlockSlots]->elements[number % kBlockSlots - 1];
   }
   std::uint32_t NameNumber(std::string_view name);
+  // Where the value starts in values_: a short value seen before is shared,
+  // since package parts repeat the same few values on every run.
+  std::uint32_t ValueStart(std::u16string_view value);
   TExtra& ExtraOf(TXML& element);
   const TExtra* FindExtra(const TXML& element) const {
     return element.extra_ ? &extras_[element.extra_] : nullptr;
@@ -212,6 +228,13 @@ class TXmlDocument {
   std::vector<TExtra> extras_;
   std::vector<TAttr> attrs_;
   std::u16string values_;
+  struct TValueHash {
+    using is_transparent = void;
+    std::size_t operator()(std::u16string_view value) const {
+      return std::hash<std::u16string_view>{}(value);
+    }
+  };
+  std::unordered_map<std::u16string, std::uint32_t, TValueHash, std::equal_to<>> sharedValues_;
   std::deque<std::u16string> texts_;
   TXML* root_ = nullptr;
 };
@@ -313,6 +336,12 @@ struct TXmlWriteOptions {
 // return cannot be written in XML and are left out.
 std::string SaveXml(const TXML& root, std::string_view header,
                     const TXmlWriteOptions& options = {});
+// SaveXml handed to `piece` some tens of kilobytes at a time, so that a
+// large part goes into an archive without a whole copy in memory; false when
+// `piece` refused one (nothing more is handed over then).
+bool SaveXmlPieces(const TXML& root, std::string_view header,
+                   const std::function<bool(std::string_view)>& piece,
+                   const TXmlWriteOptions& options = {});
 // Writes SaveXml to the file (its folder created), replacing it atomically;
 // false when it cannot be written.
 bool SaveXmlFile(const TXML& root, std::string_view header, const std::u16string& path,

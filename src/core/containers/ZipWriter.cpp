@@ -13,9 +13,9 @@
 #include "core/Files.h"
 #include "core/ShellHelpers.h"
 #include "core/TextLocalization.h"
-#include "core/text/Unicode.h"
 #include "core/UserInterface.h"
 #include "core/containers/ZipDirectory.h"
+#include "core/text/Unicode.h"
 #include "platform/base/Locale.h"
 
 namespace qm {
@@ -23,6 +23,7 @@ namespace {
 
 constexpr std::uint16_t kVersion = 20;
 constexpr std::uint16_t kFlagMaximumCompression = 0x0002;
+constexpr std::uint16_t kFlagFastCompression = 0x0004;
 constexpr std::uint32_t kAttributeArchive = 0x20;
 constexpr std::size_t kChunk = 16384;
 constexpr std::uint64_t kMaxOffset = 0xFFFFFFFFu;
@@ -40,9 +41,9 @@ std::u16string LowerName(std::u16string_view name) {
 // and deflate output collects in memory until the member ends.
 class TMemberEncoder {
  public:
-  explicit TMemberEncoder(bool store) : store_(store) {
+  TMemberEncoder(bool store, int level) : store_(store) {
     if (!store_) {
-      ok_ = deflateInit2(&stream_, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY) == Z_OK;
+      ok_ = deflateInit2(&stream_, level, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY) == Z_OK;
       started_ = ok_;
     }
   }
@@ -106,6 +107,17 @@ class TMemberEncoder {
   std::string output_;
 };
 
+// The flag bits that tell readers how hard a deflated member was packed.
+std::uint16_t CompressionFlags(int level) {
+  if (level >= 9) return kFlagMaximumCompression;
+  return level <= 1 ? kFlagFastCompression : 0;
+}
+
+// Member bytes already whole in memory, handed over in one piece.
+TZipPieces WholeData(std::string_view data) {
+  return [data](const TZipSink& piece) { return piece(data); };
+}
+
 bool IsPictureFile(std::u16string_view path) {
   const std::u16string lower = LowerName(path);
   return lower.ends_with(u".png") || lower.ends_with(u".jpeg") || lower.ends_with(u".jpg");
@@ -158,10 +170,11 @@ std::u16string TZipWriter::UniqueName(std::u16string_view name) const {
   }
 }
 
-bool TZipWriter::WriteMember(std::u16string_view name, std::string_view data,
+bool TZipWriter::WriteMember(std::u16string_view name, const TZipPieces& produce,
                              std::uint32_t dosDateTime, std::uint32_t externalAttributes) {
-  TMemberEncoder encoder(store);
-  if (!encoder.Feed(data) || !encoder.End()) {
+  TMemberEncoder encoder(store, level);
+  if (!produce([&encoder](std::string_view piece) { return encoder.Feed(piece); }) ||
+      !encoder.End()) {
     failed_ = true;
     return false;
   }
@@ -173,7 +186,7 @@ bool TZipWriter::WriteMember(std::u16string_view name, std::string_view data,
   }
   const bool ascii = std::all_of(encodedName.begin(), encodedName.end(),
                                  [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  const std::uint16_t flags = static_cast<std::uint16_t>((store ? 0 : kFlagMaximumCompression) |
+  const std::uint16_t flags = static_cast<std::uint16_t>((store ? 0 : CompressionFlags(level)) |
                                                          (ascii ? 0 : kZipFlagUtf8Name));
   const std::uint16_t method = store ? kZipMethodStored : kZipMethodDeflated;
   const auto compressedSize = static_cast<std::uint32_t>(encoder.Output().size());
@@ -218,7 +231,14 @@ bool TZipWriter::WriteMember(std::u16string_view name, std::string_view data,
 bool TZipWriter::AddData(std::u16string_view name, std::string_view data,
                          std::optional<std::uint32_t> dosDateTime) {
   if (failed_) return false;
-  return WriteMember(name, data, dosDateTime.value_or(DosDateTime(CurrentDateTime())), 0);
+  return WriteMember(name, WholeData(data), dosDateTime.value_or(DosDateTime(CurrentDateTime())),
+                     0);
+}
+
+bool TZipWriter::AddPieces(std::u16string_view name, const TZipPieces& produce,
+                           std::optional<std::uint32_t> dosDateTime) {
+  if (failed_) return false;
+  return WriteMember(name, produce, dosDateTime.value_or(DosDateTime(CurrentDateTime())), 0);
 }
 
 bool TZipWriter::AddFile(const std::u16string& source, std::u16string_view name) {
@@ -245,7 +265,8 @@ bool TZipWriter::AddFile(const std::u16string& source, std::u16string_view name)
     if (count == 0) break;
     data.append(buffer, static_cast<std::size_t>(count));
   }
-  return WriteMember(name, data, DosDateTime(GetFileModified(source)), kAttributeArchive);
+  return WriteMember(name, WholeData(data), DosDateTime(GetFileModified(source)),
+                     kAttributeArchive);
 }
 
 bool TZipWriter::Finish() {

@@ -1,4 +1,5 @@
-// Writing ZIP archives: members deflated (raw deflate, level 9) or stored,
+// Writing ZIP archives: members deflated (raw deflate, level 9 unless the
+// writer asks for another) or stored,
 // from files on disk or from memory, into any byte sink or into a file that
 // is replaced atomically. Each member is compressed in memory first, so its
 // local header carries the final CRC and sizes and the sink never has to
@@ -28,6 +29,9 @@ namespace qm {
 
 // Takes the next bytes of the archive; false when they could not be kept.
 using TZipSink = std::function<bool(std::string_view bytes)>;
+// Hands a member's bytes to the sink piece by piece; false when it could not
+// (or the sink refused a piece).
+using TZipPieces = std::function<bool(const TZipSink& piece)>;
 
 class TZipWriter {
  public:
@@ -35,6 +39,8 @@ class TZipWriter {
 
   // While set, members are stored without compression (method 0).
   bool store = false;
+  // The deflate level of the members that follow (1 fastest .. 9 smallest).
+  int level = 9;
 
   // Adds a member from memory under `name` ("/" separated). A name added
   // before gets " (2)", " (3)" ... before its extension. `dosDateTime` is the
@@ -42,6 +48,11 @@ class TZipWriter {
   // the present local time. False when the member could not be written.
   bool AddData(std::u16string_view name, std::string_view data,
                std::optional<std::uint32_t> dosDateTime = std::nullopt);
+  // The same for a member whose bytes come in pieces (a part serialised
+  // straight into the compressor): only the compressed member is held in
+  // memory, never the whole of its bytes.
+  bool AddPieces(std::u16string_view name, const TZipPieces& produce,
+                 std::optional<std::uint32_t> dosDateTime = std::nullopt);
   // Adds the file at `source` under `name`, with its last-write time. A file
   // that cannot be opened shows "Cannot open file "%s"." and fails.
   bool AddFile(const std::u16string& source, std::u16string_view name);
@@ -55,7 +66,7 @@ class TZipWriter {
  private:
   bool Emit(std::string_view bytes);
   std::u16string UniqueName(std::u16string_view name) const;
-  bool WriteMember(std::u16string_view name, std::string_view data, std::uint32_t dosDateTime,
+  bool WriteMember(std::u16string_view name, const TZipPieces& produce, std::uint32_t dosDateTime,
                    std::uint32_t externalAttributes);
 
   TZipSink sink_;

@@ -5,11 +5,11 @@
 #include <unordered_set>
 
 #include "core/AttrAccess.h"
-#include "core/text/CharClasses.h"
 #include "core/Fonts.h"
+#include "core/UserInterface.h"
+#include "core/text/CharClasses.h"
 #include "core/text/NumberText.h"
 #include "core/text/Unicode.h"
-#include "core/UserInterface.h"
 #include "document/ContentStream.h"
 #include "document/Document.h"
 #include "document/FieldCodes.h"
@@ -17,11 +17,11 @@
 #include "document/Paragraph.h"
 #include "document/Sections.h"
 #include "document/Shapes.h"
+#include "formats/FormatServices.h"
+#include "formats/PlaceholderPictures.h"
 #include "formats/docx/DocxReaderImpl.h"
 #include "formats/docx/DocxRunFormat.h"
-#include "formats/FormatServices.h"
 #include "formats/docx/OoxmlNames.h"
-#include "formats/PlaceholderPictures.h"
 #include "platform/base/Limits.h"
 
 namespace qm {
@@ -274,6 +274,7 @@ void TDocxReader::ReadParagraph(const TXML& element, TWalk& walk) {
   walk.runFormat = walk.parCharFormat;
   EmitRunFormat(walk);
 
+  ReserveParagraphContent(element, paragraph);
   WalkChildren(element, walk);
   DropLinesOwnAlignment(properties, style);
 
@@ -281,6 +282,24 @@ void TDocxReader::ReadParagraph(const TXML& element, TWalk& walk) {
     EndParagraph(element, properties, walk);
   walk.cnfFlags = savedCnf;
   walk.inParagraph = false;
+}
+
+// Makes room for the text of the paragraph's runs at once: grown a run at a
+// time, a long paragraph's content would be copied again and again.
+void TDocxReader::ReserveParagraphContent(const TXML& element, TPar& paragraph) {
+  // A run costs its text and a few format changes, the paragraph its
+  // opening format and its end with the paragraph's format record.
+  constexpr std::size_t kBytesPerRun = 16;
+  constexpr std::size_t kBytesPerParagraph = 256;
+  std::size_t bytes = kBytesPerParagraph;
+  for (const TXML* child : element.Children()) {
+    if (child->Tag() != "w:r") continue;
+    bytes += kBytesPerRun;
+    for (const TXML* part : child->Children()) {
+      if (part->Tag() == "w:t") bytes += part->Text().size() * sizeof(char16_t);
+    }
+  }
+  paragraph.content.reserve(paragraph.content.size() + bytes);
 }
 
 // Our writer aligns a paragraph of just a horizontal line as the line, for
@@ -298,7 +317,8 @@ void TDocxReader::DropLinesOwnAlignment(const TXML& properties, int style) {
   if (!same) return;
   TParFormat& format = ctx_.currentPar->format;
   ClearAttr(format, kParAlignment);
-  if (style >= 0 && style < doc_.Styles.Count()) DocxMergeParFormat(format, doc_.Styles[style].parFormat);
+  if (style >= 0 && style < doc_.Styles.Count())
+    DocxMergeParFormat(format, doc_.Styles[style].parFormat);
   DocxMergeParFormat(format, ctx_.defaultParFormat);
 }
 
@@ -436,7 +456,8 @@ void TDocxReader::ReadRunChild(const TXML& child, TWalk& walk) {
       ReadFieldChar(child, walk);
       return;
     case kWInstrText:
-      if (walk.collecting > 0 && !walk.fields.empty()) walk.fields.back().instruction += child.Text();
+      if (walk.collecting > 0 && !walk.fields.empty())
+        walk.fields.back().instruction += child.Text();
       return;
     case kWSym:
       ReadSymbol(child, walk);
@@ -491,10 +512,22 @@ void TDocxReader::ReadRunChild(const TXML& child, TWalk& walk) {
 
 void TDocxReader::ReadText(const TXML& element, TWalk& walk) {
   if (walk.collecting > 0) return;
+  // Plain characters go into the paragraph a stretch at a time, so that a
+  // paragraph's content grows once per run rather than once per character.
+  std::u16string& plain = textScratch_;
+  plain.clear();
   for (char16_t c : element.Text()) {
     c = SymbolFontCode(c, walk.emitted[kCharFont]);
-    if (c != 0 && !ctx_.AppendSpecialChar(c)) ctx_.AppendChar(c);
+    if (c == 0) continue;
+    if (SpecialCharKind(c) == 0) {
+      plain.push_back(c);
+      continue;
+    }
+    ctx_.AppendText(plain);
+    plain.clear();
+    ctx_.AppendSpecialChar(c);
   }
+  ctx_.AppendText(plain);
   CloseCustomNoteMark(walk);
 }
 
@@ -605,9 +638,9 @@ void TDocxReader::EndComplexField(TWalk& walk) {
   TComplexField top = std::move(walk.fields.back());
   walk.fields.pop_back();
   if (top.field)
-    CloseFieldHere(*top.field, top.startParCount, top.startLength,
-                   top.field->fieldType != kFieldTypeXE &&
-                       top.field->fieldType != kFieldTypeFormCheckBox);
+    CloseFieldHere(
+        *top.field, top.startParCount, top.startLength,
+        top.field->fieldType != kFieldTypeXE && top.field->fieldType != kFieldTypeFormCheckBox);
 }
 
 void TDocxReader::CloseFieldHere(TField& field, std::int32_t startParCount,

@@ -285,7 +285,7 @@ void TDocxReader::ReadDocInfoPart(const TXML& root) {
   for (const TXML* child : root.Children()) {
     const TDocInfoName* entry = FindDocInfoName(child->Tag());
     if (!entry) continue;
-    const std::u16string& text = child->Text();
+    const std::u16string text(child->Text());
     const auto number = [&](std::int32_t fallback) {
       return DocxParseInt(text).value_or(fallback);
     };

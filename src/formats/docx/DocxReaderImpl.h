@@ -109,6 +109,7 @@ class TDocxReader {
   void WalkElement(const TXML& element, TWalk& walk);
   void WalkChildren(const TXML& element, TWalk& walk);
   void ReadParagraph(const TXML& element, TWalk& walk);
+  void ReserveParagraphContent(const TXML& element, TPar& paragraph);
   void DropLinesOwnAlignment(const TXML& properties, int style);
   void ResolveParagraphFormat(const TXML& properties, TWalk& walk);
   bool MakeDropCap(TWalk& walk);
@@ -223,6 +224,8 @@ class TDocxReader {
   // The numbering style that a list definition links to, by style id.
   std::unordered_map<const TAutoList*, std::u16string> styleLinks_;
   TFontFormat modelDefault_{};
+  // Reused by ReadText for the plain characters of a run.
+  std::u16string textScratch_;
 };
 
 }  // namespace qm

@@ -15,8 +15,8 @@
 #include "core/ProgramState.h"
 #include "core/Styles.h"
 #include "core/TabStops.h"
-#include "core/text/Unicode.h"
 #include "core/containers/ZipWriter.h"
+#include "core/text/Unicode.h"
 #include "document/AutoLists.h"
 #include "document/Document.h"
 #include "document/Fields.h"
@@ -26,12 +26,12 @@
 #include "document/Shapes.h"
 #include "formats/DateValues.h"
 #include "formats/Dispatch.h"
-#include "formats/docx/DocxRunFormat.h"
-#include "formats/docx/DocxWriterImpl.h"
 #include "formats/FormatServices.h"
 #include "formats/HtmlGlyphs.h"
-#include "formats/docx/OoxmlNames.h"
 #include "formats/OutputBuffer.h"
+#include "formats/docx/DocxRunFormat.h"
+#include "formats/docx/DocxWriterImpl.h"
+#include "formats/docx/OoxmlNames.h"
 
 namespace qm {
 namespace {
@@ -211,6 +211,9 @@ void TDocxWriter::AddComment(TXML& parent, std::string_view name, std::u16string
   comment.MarkAsDataComment();
 }
 
+// 1 January 1980, 00:00, the date every part carries.
+constexpr std::uint32_t kPartDateTime = 0x00210000;
+
 void TDocxWriter::WritePackage() {
   TXmlDocument typesTree;
   TXML& types = typesTree.NewRoot("Types");
@@ -241,13 +244,24 @@ void TDocxWriter::WritePackage() {
     WriteBytes(bytes.data(), bytes.size(), ctx_);
     return true;
   });
+  // The default level packs the parts smaller than other word processors
+  // do, at a fraction of the best level's time.
+  zip.level = 6;
   auto add = [&](std::string_view name, std::string_view bytes) {
-    if (!zip.AddData(Ascii(name), bytes, 0x00210000))
+    if (!zip.AddData(Ascii(name), bytes, kPartDateTime))
       throw EOutputWriteFailed("a package part could not be written");
   };
-  add("[Content_Types].xml", SaveXml(types, kXmlDeclaration));
-  add("_rels/.rels", SaveXml(packageRels, kXmlDeclaration));
-  for (const auto& part : parts_) add(part->name, SaveXml(*part->root, kXmlDeclaration));
+  // Parts go into the compressor as they are serialised.
+  auto addTree = [&](std::string_view name, const TXML& root) {
+    const auto pieces = [&root](const TZipSink& piece) {
+      return SaveXmlPieces(root, kXmlDeclaration, piece);
+    };
+    if (!zip.AddPieces(Ascii(name), pieces, kPartDateTime))
+      throw EOutputWriteFailed("a package part could not be written");
+  };
+  addTree("[Content_Types].xml", types);
+  addTree("_rels/.rels", packageRels);
+  for (const auto& part : parts_) addTree(part->name, *part->root);
   for (const auto& part : parts_) {
     if (part->relationships.empty()) continue;
     TXmlDocument tree;
@@ -261,7 +275,7 @@ void TDocxWriter::WritePackage() {
     }
     const std::size_t slash = part->name.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : part->name.substr(0, slash + 1);
-    add(folder + "_rels/" + part->name.substr(slash + 1) + ".rels", SaveXml(rels, kXmlDeclaration));
+    addTree(folder + "_rels/" + part->name.substr(slash + 1) + ".rels", rels);
   }
   // Compressed pictures gain nothing from deflating again.
   for (const TDocxMedia& media : media_) {
@@ -360,7 +374,8 @@ void TDocxWriter::WriteSettings() {
 
   static constexpr std::string_view kZoomKinds[] = {"none", "bestFit", "textFit", "fullPage"};
   TXML& zoom = root.AddWChild("zoom");
-  if (doc_.SavedView.zoomFit >= 1 && doc_.SavedView.zoomFit <= 3) zoom.AddWVal(kZoomKinds[doc_.SavedView.zoomFit]);
+  if (doc_.SavedView.zoomFit >= 1 && doc_.SavedView.zoomFit <= 3)
+    zoom.AddWVal(kZoomKinds[doc_.SavedView.zoomFit]);
   zoom.AddWAttr("percent", Int(doc_.SavedView.zoom));
   const TSection* first = doc_.Sections.empty() ? nullptr : doc_.Sections.front().get();
   if (first && first->pageSetup.mirrorMargins > 0) root.AddWChild("mirrorMargins");

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/Errors.h"
-#include "core/text/Unicode.h"
 #include "core/containers/ZipReader.h"
+#include "core/text/Unicode.h"
 #include "platform/base/Limits.h"
 #include "support/ExternalTools.h"
 #include "support/TempFiles.h"
@@ -56,8 +56,7 @@ TEST(XmlParserTest, ReadsWhatThePackageFormatsWrite) {
       {"an ampersand that starts no reference", "<a>AT&T and more text</a>",
        "a 'AT&T and more text'"},
       {"the longest reference that is read", "<a>&#0000009731;</a>", "a '☃'"},
-      {"a semicolon beyond the longest reference", "<a>&#00000009731;</a>",
-       "a '&#00000009731;'"},
+      {"a semicolon beyond the longest reference", "<a>&#00000009731;</a>", "a '&#00000009731;'"},
       {"four-byte UTF-8", "<a>\xF0\x9F\x98\x80\xF0\xA0\x80\x80</a>", "a '😀𠀀'"},
       {"ill-formed UTF-8", "<a>\xC3(\xE2\x82\xED\xA0\x80\xF8\xC0\xAF\xF0\x9F</a>",
        "a '\xEF\xBF\xBD(\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
@@ -120,12 +119,14 @@ TEST(XmlParserTest, CapsAreErrorsThatSayWhich) {
       {"elements up to the cap", repeated(same, 9), 10, TXmlParseError::kOk},
       {"one element over the cap", repeated(same, 10), 10, TXmlParseError::kTooLarge},
       {"data comments count", repeated(dataComment, 10), 10, TXmlParseError::kTooLarge},
-      {"text children count", repeated(textChild, 5), 10, TXmlParseError::kTooLarge,
+      {"text children count",
+       repeated(textChild, 5),
+       10,
+       TXmlParseError::kTooLarge,
        {.mixedContent = true}},
       {"different names up to the cap", repeated(newName, names - 2), 1u << 20,
        TXmlParseError::kOk},
-      {"element names over the cap", repeated(newName, names), 1u << 20,
-       TXmlParseError::kTooLarge},
+      {"element names over the cap", repeated(newName, names), 1u << 20, TXmlParseError::kTooLarge},
       {"attribute names over the cap", repeated(newAttribute, names), 1u << 20,
        TXmlParseError::kTooLarge},
       {"no element", "text only", 10, TXmlParseError::kNoElement},
@@ -223,6 +224,70 @@ TEST(XmlTreeTest, ChildrenMoveAsAWholeAndAnElementHasOneParent) {
   root.DetachChildren();
   holder.Append(*last);
   EXPECT_EQ(Dump(root) + " " + Dump(holder), "r holder (d;)");
+}
+
+TEST(XmlTreeTest, RepeatedManyAndLongValuesReadBackAsWritten) {
+  // More different short values than the document shares, the same ones
+  // again, long ones, and values with references and other scripts.
+  constexpr int kElements = 6000;
+  const auto shortValue = [](int i) { return "v" + std::to_string(i % 5000); };
+  const auto longValue = [](int i) { return std::string(40, 'x') + std::to_string(i); };
+  std::string text = "<r>";
+  for (int i = 0; i < kElements; ++i) {
+    text += "<e a=\"" + shortValue(i) + "\" b=\"Times &amp; Roman \xC3\xA9\" c=\"" + longValue(i) +
+            "\">t&lt;" + std::to_string(i) + "</e>";
+  }
+  text += "</r>";
+  const std::unique_ptr<TXmlDocument> document = ParseXml(text);
+  ASSERT_TRUE(document);
+  int i = 0;
+  for (const TXML* element : document->Root().Children()) {
+    ASSERT_EQ(element->AttrCount(), 3);
+    EXPECT_EQ(Utf16ToUtf8(element->AttrValue(0)), shortValue(i));
+    EXPECT_EQ(Utf16ToUtf8(element->AttrValue(1)), "Times & Roman \xC3\xA9");
+    EXPECT_EQ(Utf16ToUtf8(element->AttrValue(2)), longValue(i));
+    EXPECT_EQ(Utf16ToUtf8(element->Text()), "t<" + std::to_string(i));
+    ++i;
+  }
+  EXPECT_EQ(i, kElements);
+}
+
+TEST(XmlTreeTest, SharedTextChangedInPlaceChangesOneElement) {
+  TXmlDocument document;
+  TXML& root = document.NewRoot("r");
+  TXML& a = root.AddTextChild("a", u"same");
+  TXML& b = root.AddTextChild("b", u"same");
+  a.MutableText().append(u" more");
+  EXPECT_EQ(Dump(root), "r (a 'same more';b 'same';)");
+  a.SetText(u"again");
+  b.SetText(u"other");
+  EXPECT_EQ(Dump(root), "r (a 'again';b 'other';)");
+  EXPECT_EQ(ParsedDump("<r><a>x <!-- note --> y</a><b> same </b></r>", {.trimText = true}),
+            "r (a 'x y';b 'same';)");
+}
+
+TEST(XmlWriterTest, PiecesAddUpToTheWholeAndARefusalStops) {
+  TXmlDocument document;
+  TXML& root = document.NewRoot("w:body");
+  for (int i = 0; i < 20'000; ++i)
+    root.AddWChild("p").AddWVal("x & y").AddTextChild(
+        "w:t", u"text \u00E9 <" + Utf8ToUtf16(std::to_string(i)));
+  const std::string whole = SaveXml(root, kXmlDeclaration);
+  std::string joined;
+  int pieces = 0;
+  EXPECT_TRUE(SaveXmlPieces(root, kXmlDeclaration, [&](std::string_view piece) {
+    joined.append(piece);
+    ++pieces;
+    return true;
+  }));
+  EXPECT_GT(pieces, 1);
+  EXPECT_TRUE(joined == whole);
+  pieces = 0;
+  EXPECT_FALSE(SaveXmlPieces(root, kXmlDeclaration, [&](std::string_view) {
+    ++pieces;
+    return false;
+  }));
+  EXPECT_EQ(pieces, 1);
 }
 
 // ---- Peers and real files ----

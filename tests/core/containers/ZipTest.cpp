@@ -11,9 +11,9 @@
 
 #include "core/LangPackArchive.h"
 #include "core/TextLocalization.h"
-#include "core/text/Unicode.h"
 #include "core/containers/ZipReader.h"
 #include "core/containers/ZipWriter.h"
+#include "core/text/Unicode.h"
 #include "support/ExternalTools.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TempFiles.h"
@@ -65,9 +65,52 @@ TEST(ZipWriterTest, NamesFlagsAndOrderAreAsWritten) {
   const TZipEntry& empty = reader.Find(u"empty")->entry;
   EXPECT_EQ(empty.size, 0u);
   EXPECT_EQ(empty.crc, 0u);
-  const TReadResult<std::string> data = reader.ReadMember(*reader.Find(u"WORD/DOCUMENT (2).XML"), 100);
+  const TReadResult<std::string> data =
+      reader.ReadMember(*reader.Find(u"WORD/DOCUMENT (2).XML"), 100);
   ASSERT_TRUE(data) << data.Failure().detail;
   EXPECT_EQ(*data, "again");
+}
+
+TEST(ZipWriterTest, MembersInPiecesAtEveryLevelReadBackWhole) {
+  std::string data;
+  for (int i = 0; data.size() < 300'000; ++i)
+    data += "<w:t>word " + std::to_string(i * 7919) + "</w:t>";
+  const std::vector<std::pair<int, std::uint16_t>> levels = {{1, 0x0004}, {6, 0}, {9, 0x0002}};
+  std::string bytes;
+  TZipWriter writer([&](std::string_view piece) {
+    bytes.append(piece);
+    return true;
+  });
+  for (const auto& [level, flags] : levels) {
+    writer.level = level;
+    const auto thirds = [&data](const TZipSink& piece) {
+      const std::size_t third = data.size() / 3;
+      return piece(std::string_view(data).substr(0, third)) &&
+             piece(std::string_view(data).substr(third, third)) &&
+             piece(std::string_view(data).substr(2 * third));
+    };
+    EXPECT_TRUE(writer.AddPieces(u"pieces" + Utf8ToUtf16(std::to_string(level)), thirds));
+    EXPECT_TRUE(writer.AddData(u"whole" + Utf8ToUtf16(std::to_string(level)), data));
+  }
+  ASSERT_TRUE(writer.Finish());
+  TUnpackedZip reader;
+  ASSERT_TRUE(reader.OpenMemory(bytes));
+  for (const auto& member : reader.Members()) {
+    const int level = member.name.back() - u'0';
+    const auto expected = std::find_if(levels.begin(), levels.end(),
+                                       [level](const auto& row) { return row.first == level; });
+    ASSERT_NE(expected, levels.end());
+    EXPECT_EQ(member.entry.flags, expected->second) << "level " << level;
+    const TReadResult<std::string> read = reader.ReadMember(member, data.size());
+    ASSERT_TRUE(read) << read.Failure().detail;
+    EXPECT_TRUE(*read == data) << Utf16ToUtf8(member.name);
+  }
+
+  // A part that cannot be produced fails the member and the archive.
+  TZipWriter refused([](std::string_view) { return true; });
+  EXPECT_FALSE(refused.AddPieces(u"broken", [](const TZipSink&) { return false; }));
+  EXPECT_TRUE(refused.Failed());
+  EXPECT_FALSE(refused.Finish());
 }
 
 TEST(ZipWriterTest, FolderWithMimetypeAndStoredPictures) {
@@ -93,7 +136,8 @@ TEST(ZipWriterTest, FolderWithMimetypeAndStoredPictures) {
   EXPECT_EQ(reader.Count(), 4);
   EXPECT_EQ(reader.Find(u"OEBPS/images/a.PNG")->entry.method, kZipMethodStored);
   EXPECT_EQ(reader.Find(u"OEBPS/content.opf")->entry.method, kZipMethodDeflated);
-  const TReadResult<std::string> data = reader.ReadMember(*reader.Find(u"META-INF/container.xml"), 100);
+  const TReadResult<std::string> data =
+      reader.ReadMember(*reader.Find(u"META-INF/container.xml"), 100);
   ASSERT_TRUE(data) << data.Failure().detail;
   EXPECT_EQ(*data, "<container/>");
 }
@@ -254,8 +298,7 @@ TEST(ZipReaderTest, HostileArchivesFailAndStayInTheirFolder) {
   std::string bomb = ArchiveInMemory({{u"good.txt", std::string(8u << 20, '\0')}});
   std::string truncated = good.substr(0, 40);
   std::string pastTheEnd = good;
-  for (int k = 0; k < 4; ++k)
-    pastTheEnd[directory + 20 + static_cast<std::size_t>(k)] = '\x7F';
+  for (int k = 0; k < 4; ++k) pastTheEnd[directory + 20 + static_cast<std::size_t>(k)] = '\x7F';
   const std::string twoMembers =
       ArchiveInMemory({{u"good.txt", std::string(3000, 'g')}, {u"second.txt", "2"}});
   std::string cutDirectory = twoMembers;
@@ -286,8 +329,10 @@ TEST(ZipReaderTest, HostileArchivesFailAndStayInTheirFolder) {
     const fs::path out = inside / "good.txt";
     TUnpackedZip reader;
     TFormatResult result = reader.OpenMemory(c.bytes);
-    if (result) result = reader.ExtractEntry(*reader.Find(u"good.txt"), U16(out));
-    else EXPECT_EQ(reader.Count(), 0) << c.what;
+    if (result)
+      result = reader.ExtractEntry(*reader.Find(u"good.txt"), U16(out));
+    else
+      EXPECT_EQ(reader.Count(), 0) << c.what;
     EXPECT_EQ(result.failure, c.expected) << c.what;
     EXPECT_NE(result.detail.find(c.cause), std::string::npos) << c.what << ": " << result.detail;
     EXPECT_FALSE(fs::exists(out)) << c.what;
