@@ -21,13 +21,6 @@ click_in() {
   xdotool mousemove $((X + $2 * WIDTH / 592)) $((Y + $3 * WIDTH / 592)) click 1
   sleep 0.5
 }
-shown() {
-  local id
-  id="$(dialog "$1")"
-  [ -n "$id" ] || return 1
-  xdotool windowactivate --sync "$id" 2>/dev/null
-  sleep 0.3
-}
 open_envelopes() {
   open_menu alt+t
   local place
