@@ -4,6 +4,7 @@
 // with its addresses where the settings place them.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -20,6 +21,8 @@
 #include "core/text/Unicode.h"
 #include "dialogs/DialogPictures.h"
 #include "dialogs/EnvelopesDialog.h"
+#include "dialogs/PrintDialog.h"
+#include "dialogs/PrintEnvelopesDialog.h"
 #include "document/Document.h"
 #include "editing/CommandDispatcher.h"
 #include "editing/Envelopes.h"
@@ -207,6 +210,35 @@ TEST_F(EnvelopesDialog, AnEnvelopePrintedToAFileIsOnePageWithTheAddressesInPlace
   EXPECT_NEAR(returned.xMin, 468 * 0.1, 2.0);
   EXPECT_LT(returned.yMin, delivery.yMin);
   ASSERT_EQ(ui_->asked.size(), 1u) << "the new address is offered for a book";
+}
+
+// OK refuses copies out of range and keeps the dialog open; a printer
+// chosen once is offered first the next time, until forgotten.
+TEST_F(EnvelopesDialog, ThePrintDialogChecksTheCopiesAndOffersTheLastPrinterAgain) {
+  ForgetEnvelopePrinter();
+  {
+    TPrintEnvelopesDialog dialog;
+    auto& printers = dialog.Control<QComboBox>(kPrintPrinterList);
+    EXPECT_EQ(printers.currentText(), "Office Laser");
+    EXPECT_EQ(dialog.Control<QLabel>(kPrintWhere).text(), "Room 12");
+    printers.setCurrentIndex(printers.findText("Photo Inkjet"));
+    EXPECT_EQ(dialog.Control<QLabel>(kPrintStatus).text(), "Stopped");
+    dialog.Control<QLineEdit>(kPrintCopies).setText("0");
+    dialog.PressOK();
+    EXPECT_FALSE(dialog.Choice().has_value());
+    ASSERT_EQ(ui_->asked.size(), 1u);
+    EXPECT_EQ(ui_->asked[0].text, "The number must be between 1 and 9999.");
+    dialog.Control<QLineEdit>(kPrintCopies).setText("3");
+    dialog.Control<QCheckBox>(kPrintCollate).setChecked(false);
+    dialog.PressOK();
+    ASSERT_TRUE(dialog.Choice().has_value());
+    EXPECT_EQ(dialog.Choice()->printer.printerName, "Photo Inkjet");
+    EXPECT_EQ(dialog.Choice()->copies, 3);
+    EXPECT_FALSE(dialog.Choice()->collate);
+  }
+  TPrintEnvelopesDialog again;
+  EXPECT_EQ(again.Control<QComboBox>(kPrintPrinterList).currentText(), "Photo Inkjet");
+  ForgetEnvelopePrinter();
 }
 
 class EnvelopesDialogPictures : public TDialogPicturesTest {
