@@ -6,6 +6,7 @@
 #include "dialogs/BackupFilesDialog.h"
 #include "dialogs/BordersDialog.h"
 #include "dialogs/AddressBookDialogs.h"
+#include "dialogs/EnvelopesDialog.h"
 #include "dialogs/ClipLibOptionsDialog.h"
 #include "dialogs/DefaultLanguageDialog.h"
 #include "dialogs/DocFormatsDialog.h"
@@ -109,6 +110,7 @@ void InstallDialogs() {
   InstallDocFormatsDialog();
   InstallClipLibraryOptionsDialog();
   InstallAddressBookDialogs();
+  InstallEnvelopesDialog();
   InstallInstallToDialog();
   InstallTableDialogs();
   InstallDocPropertiesDialog();

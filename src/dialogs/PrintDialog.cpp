@@ -143,7 +143,9 @@ bool DefaultPrinterProperties(TPrinterSetup& setup) {
   return true;
 }
 
-std::optional<std::string> DefaultOutputFile() {
+}  // namespace
+
+std::optional<std::string> AskPrintFileName() {
   TSaveDialog dialog;
   dialog.title = "Print to File";
   dialog.filter = "PDF Files (*.pdf)|*.pdf";
@@ -151,7 +153,33 @@ std::optional<std::string> DefaultOutputFile() {
   return Utf16ToUtf8(dialog.fileName);
 }
 
-}  // namespace
+std::vector<TPrinterInfo> FillPrinterGroup(TTemplateDialog& dialog, std::string wanted) {
+  auto& printerList = *qobject_cast<QComboBox*>(dialog.Control(kPrintPrinterList));
+  std::vector<TPrinterInfo> printers = Printers().List();
+  if (wanted.empty()) wanted = Printers().DefaultName();
+  for (const TPrinterInfo& printer : printers) {
+    printerList.addItem(QString::fromStdString(printer.name));
+  }
+  printerList.setCurrentIndex(std::max(printerList.findText(QString::fromStdString(wanted)), 0));
+  auto& toFile = *qobject_cast<QCheckBox*>(dialog.Control(kPrintToFile));
+  toFile.setChecked(printers.empty());
+  toFile.setEnabled(!printers.empty());
+  return printers;
+}
+
+TPrinterInfo ShowChosenPrinter(TTemplateDialog& dialog, const std::vector<TPrinterInfo>& printers) {
+  const int index = qobject_cast<QComboBox*>(dialog.Control(kPrintPrinterList))->currentIndex();
+  const TPrinterInfo shown =
+      index >= 0 && index < static_cast<int>(printers.size()) ? printers[index] : TPrinterInfo{};
+  const auto show = [&dialog](std::int32_t id, const std::string& text) {
+    qobject_cast<QLabel*>(dialog.Control(id))->setText(QString::fromStdString(text));
+  };
+  show(kPrintStatus, shown.status);
+  show(kPrintType, shown.type);
+  show(kPrintWhere, shown.location);
+  show(kPrintComment, shown.comment);
+  return shown;
+}
 
 TPrintDialog::TPrintDialog(const TPrintDialogRequest& request, QWidget* parent)
     : request_(request) {
@@ -165,7 +193,7 @@ TPrintDialog::TPrintDialog(const TPrintDialogRequest& request, QWidget* parent)
   }
   window_->SetHelpTopic(kPrintHelpTopic);
   asks_.duplexOptions = ExecTwoSidedOptionsWizard;
-  asks_.outputFile = DefaultOutputFile;
+  asks_.outputFile = AskPrintFileName;
   asks_.printerProperties = DefaultPrinterProperties;
   duplexList_ = TPrinterDuplexList::FromSetting(GetConfigMan().Options().misc.duplexInfo);
   Fill();
@@ -177,16 +205,8 @@ TPrintDialog::~TPrintDialog() = default;
 void TPrintDialog::Fill() {
   const TMiscOptions& options = GetConfigMan().Options().misc;
   auto& printerList = Control<QComboBox>(kPrintPrinterList);
-  printers_ = Printers().List();
-  std::string wanted = request_.preferredPrinter;
-  if (wanted.empty()) wanted = Printers().DefaultName();
-  for (const TPrinterInfo& printer : printers_) {
-    printerList.addItem(QString::fromStdString(printer.name));
-  }
-  printerList.setCurrentIndex(std::max(printerList.findText(QString::fromStdString(wanted)), 0));
+  printers_ = FillPrinterGroup(*window_, request_.preferredPrinter);
   auto& toFile = Control<QCheckBox>(kPrintToFile);
-  toFile.setChecked(printers_.empty());
-  toFile.setEnabled(!printers_.empty());
   ShowPrinter();
   QObject::connect(&printerList, &QComboBox::currentIndexChanged, window_.get(),
                    [this] { ShowPrinter(); });
@@ -262,13 +282,7 @@ void TPrintDialog::Fill() {
 }
 
 void TPrintDialog::ShowPrinter() {
-  const int index = Control<QComboBox>(kPrintPrinterList).currentIndex();
-  const TPrinterInfo shown =
-      index >= 0 && index < static_cast<int>(printers_.size()) ? printers_[index] : TPrinterInfo{};
-  Control<QLabel>(kPrintStatus).setText(QString::fromStdString(shown.status));
-  Control<QLabel>(kPrintType).setText(QString::fromStdString(shown.type));
-  Control<QLabel>(kPrintWhere).setText(QString::fromStdString(shown.location));
-  Control<QLabel>(kPrintComment).setText(QString::fromStdString(shown.comment));
+  const TPrinterInfo shown = ShowChosenPrinter(*window_, printers_);
   Control<QPushButton>(kPrintProperties).setEnabled(!ToFile() && !shown.name.empty());
   if (setup_.printerName != shown.name) {
     setup_ = TPrinterSetup{};

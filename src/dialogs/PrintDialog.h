@@ -56,6 +56,14 @@ enum TPrintDialogControl : std::int32_t {
   kPrintCancel = 2,
 };
 
+// The printer group both print dialogs share: the system's printers listed
+// with `wanted` chosen (else the default one), "Print to file" checked and
+// greyed without printers; and the chosen printer's details shown.
+std::vector<TPrinterInfo> FillPrinterGroup(TTemplateDialog& dialog, std::string wanted);
+TPrinterInfo ShowChosenPrinter(TTemplateDialog& dialog, const std::vector<TPrinterInfo>& printers);
+// The PDF file to print to; none when cancelled.
+std::optional<std::string> AskPrintFileName();
+
 class TPrintDialog {
  public:
   // What the dialog asks the user on the side; tests replace them.

@@ -3,12 +3,15 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "core/AttrAccess.h"
+#include "core/PaperSizes.h"
+#include "core/settings/ConfigMan.h"
 #include "core/Errors.h"
 #include "core/Formats.h"
 #include "core/Styles.h"
@@ -16,6 +19,7 @@
 #include "document/FieldPlaces.h"
 #include "document/Fields.h"
 #include "document/Lines.h"
+#include "document/Operations.h"
 #include "document/Paragraph.h"
 #include "document/Sections.h"
 #include "editing/CommandDispatcher.h"
@@ -24,14 +28,15 @@
 #include "editing/InsertDelete.h"
 #include "editing/SectionWorkers.h"
 #include "editing/StyleImport.h"
+#include "formats/Open.h"
+#include "formats/OpeningContext.h"
 #include "layout/Pagination.h"
 #include "layout/SelectionFormats.h"
+#include "resources/DocTemplates.h"
 
 namespace qm {
 namespace {
 
-inline constexpr std::int32_t kStyleEnvelopeAddress = 36;
-inline constexpr std::int32_t kStyleEnvelopeReturn = 37;
 // The empty headers and footers of an envelope hold a 1-point paragraph
 // (half-points), so that they take no room.
 inline constexpr std::int32_t kEmptyHeaderSize = 2;
@@ -231,5 +236,79 @@ std::int32_t EnvelopePageCount(TDoc& document) {
 }
 
 void InstallEnvelopeWorker() { SetCommandWorker(dcEnvelope, EnvelopeWorker); }
+
+TEnvelopeFlags EnvelopeFlagsOf(const TEnvelopeOptions& options) {
+  return {options.flags[0] != 0, options.flags[1], options.flags[2] != 0};
+}
+
+void SetEnvelopeFlags(TEnvelopeOptions& options, const TEnvelopeFlags& flags) {
+  options.flags[0] = flags.omitReturn ? 1 : 0;
+  options.flags[1] = static_cast<std::uint8_t>(std::clamp(flags.feedMethod, 0, 5));
+  options.flags[2] = flags.faceUp ? 1 : 0;
+}
+
+std::pair<std::int32_t, std::int32_t> EnvelopeSizeOfRow(int row) {
+  const TPaperSize& size = kPaperSizes[static_cast<std::size_t>(row)];
+  return std::minmax(size.width, size.height, std::greater<>());
+}
+
+namespace {
+
+bool LoadStyleDocument(TDoc& document, std::string_view rtf) {
+  if (rtf.empty()) return false;
+  TDocOpeningOptions opening;
+  InitOpeningOptions(opening, reinterpret_cast<const std::uint8_t*>(rtf.data()),
+                     static_cast<std::uint32_t>(rtf.size()));
+  return LoadFromFile(document, opening) &&
+         document.Styles.IndexOfId(kStyleEnvelopeAddress) >= 0 &&
+         document.Styles.IndexOfId(kStyleEnvelopeReturn) >= 0;
+}
+
+}  // namespace
+
+std::unique_ptr<TDoc> LoadEnvelopeStyles(TEnvelopeOptions& options) {
+  auto document = std::make_unique<TDoc>(false);
+  if (LoadStyleDocument(*document, options.addressStyles)) return document;
+  options.addressStyles.clear();
+  document = std::make_unique<TDoc>(false);
+  Check(LoadStyleDocument(*document, DocTemplateResource("ENVADDRFNT")),
+        "the built-in envelope fonts do not load");
+  return document;
+}
+
+TEnvelopeRequest EnvelopeRequestFor(const TEnvelopeOptions& options, const std::u16string& address,
+                                    const TStyleList* styles) {
+  TEnvelopeRequest request;
+  request.address = address;
+  request.withReturnAddress = !EnvelopeFlagsOf(options).omitReturn;
+  if (request.withReturnAddress) request.returnAddress = options.returnAddress;
+  request.width = options.width;
+  request.height = options.height;
+  request.addressLeft = options.deliveryLeft;
+  request.addressTop = options.deliveryTop;
+  request.returnLeft = options.returnLeft;
+  request.returnTop = options.returnTop;
+  request.styleSource = styles;
+  return request;
+}
+
+void InsertEnvelopes(TDoc& document, const std::vector<std::u16string>& addresses,
+                     const TEnvelopeOptions& options, const TStyleList* styles, bool forPrinting) {
+  bool first = true;
+  for (const std::u16string& address : addresses) {
+    TEnvelopeRequest request = EnvelopeRequestFor(options, address, styles);
+    request.append = forPrinting;
+    const std::int32_t before = document.UndoIndex;
+    PerformCommand(document, dcEnvelope, &request);
+    if (!first && document.UndoIndex > before && document.UndoIndex >= 0) {
+      document.UndoList[static_cast<std::size_t>(document.UndoIndex)]->Flags |= kOpFlagLinked;
+    }
+    first = false;
+  }
+}
+
+bool IsEnvelopeParagraph(const TDoc& document, std::int32_t paragraph) {
+  return IsEnvelopePar(document, document.Par(paragraph));
+}
 
 }  // namespace qm

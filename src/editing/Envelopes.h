@@ -6,13 +6,20 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "document/Document.h"
 
 namespace qm {
 
 class TStyleList;
+struct TEnvelopeOptions;
+
+inline constexpr std::int32_t kStyleEnvelopeAddress = 36;
+inline constexpr std::int32_t kStyleEnvelopeReturn = 37;
 
 // The envelope's size in twips and where the two addresses start, in
 // 1/10000 of the envelope's width (left) or height (top).
@@ -43,5 +50,38 @@ void MakeEnvelope(TDoc& document, const TEnvelopeRequest& request);
 std::int32_t EnvelopePageCount(TDoc& document);
 
 void InstallEnvelopeWorker();
+
+// The envelope settings' "Flags": byte 0 omits the return address, byte 1
+// is the feed method 0..5, byte 2 feeds the envelope face up.
+struct TEnvelopeFlags {
+  bool omitReturn = false;
+  std::int32_t feedMethod = 5;
+  bool faceUp = false;
+};
+TEnvelopeFlags EnvelopeFlagsOf(const TEnvelopeOptions& options);
+void SetEnvelopeFlags(TEnvelopeOptions& options, const TEnvelopeFlags& flags);
+
+// The envelope size of a row of the paper table, longer side first (width).
+std::pair<std::int32_t, std::int32_t> EnvelopeSizeOfRow(int row);
+
+// The document whose styles 36 and 37 carry the address fonts: the
+// settings' "AddrFont" RTF, else the built-in "ENVADDRFNT". Stored text that
+// does not load or lacks either style is cleared, so that the built-in
+// styles are not written back as the user's.
+std::unique_ptr<TDoc> LoadEnvelopeStyles(TEnvelopeOptions& options);
+
+// The envelope command's request for one address with the settings' size,
+// places and return address (unless omitted).
+TEnvelopeRequest EnvelopeRequestFor(const TEnvelopeOptions& options, const std::u16string& address,
+                                    const TStyleList* styles);
+
+// One envelope section per address at the caret; every one after the first
+// is undone with the one before, so one Undo takes all of them back.
+// `forPrinting`: the envelopes fill a hidden document from its start.
+void InsertEnvelopes(TDoc& document, const std::vector<std::u16string>& addresses,
+                     const TEnvelopeOptions& options, const TStyleList* styles, bool forPrinting);
+
+// The paragraph is an envelope address or return address.
+bool IsEnvelopeParagraph(const TDoc& document, std::int32_t paragraph);
 
 }  // namespace qm

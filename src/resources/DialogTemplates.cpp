@@ -19,14 +19,20 @@ TDialogControl Control(std::string text, std::int32_t x, std::int32_t y, std::in
   return {std::move(text), x, y, width, height, style, 0, id, classAtom};
 }
 
+// Adds controls to the template, each from its text, place, style, id and
+// class.
+auto Adder(TDialogTemplate& t) {
+  return [&t](std::string text, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+              std::uint32_t style, std::int32_t id, std::uint16_t cls) {
+    t.controls.push_back(Control(std::move(text), x, y, w, h, style, id, cls));
+  };
+}
+
 // The print dialog: the printer, range and copies controls that printing
 // expects of its dialog, and the program's options beside them.
 TDialogTemplate PrintDialog() {
   TDialogTemplate t{"Print", 380, 254, {}};
-  auto add = [&t](std::string text, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
-                  std::uint32_t style, std::int32_t id, std::uint16_t cls) {
-    t.controls.push_back(Control(std::move(text), x, y, w, h, style, id, cls));
-  };
+  const auto add = Adder(t);
   add("Printer", 7, 4, 366, 84, kGroupBox, 1075, kClassButton);
   add("&Name:", 14, 18, 38, 8, kLabel, 1093, kClassStatic);
   add("", 56, 16, 232, 120, kList | 0x100, 1139, kClassComboBox);
@@ -74,11 +80,38 @@ TDialogTemplate PrintDialog() {
   return t;
 }
 
+// The envelope print dialog: the printer, printing to a file and the copies.
+TDialogTemplate PrintEnvelopesDialog() {
+  TDialogTemplate t{"Print Envelopes", 300, 150, {}};
+  const auto add = Adder(t);
+  add("Printer", 7, 4, 286, 84, kGroupBox, 1075, kClassButton);
+  add("&Name:", 14, 18, 38, 8, kLabel, 1093, kClassStatic);
+  add("", 56, 16, 230, 120, kList | 0x100, 1139, kClassComboBox);
+  add("Status:", 14, 34, 38, 8, kLabel, 1095, kClassStatic);
+  add("", 56, 34, 160, 8, kLabel, 1099, kClassStatic);
+  add("Type:", 14, 46, 38, 8, kLabel, 1094, kClassStatic);
+  add("", 56, 46, 160, 8, kLabel, 1098, kClassStatic);
+  add("Where:", 14, 58, 38, 8, kLabel, 1097, kClassStatic);
+  add("", 56, 58, 160, 8, kLabel, 1101, kClassStatic);
+  add("Comment:", 14, 70, 38, 8, kLabel, 1096, kClassStatic);
+  add("", 56, 70, 160, 8, kLabel, 1100, kClassStatic);
+  add("Print to fi&le", 222, 70, 64, 10, kCheck, 1040, kClassButton);
+  add("Copies", 7, 92, 286, 32, kGroupBox, 1073, kClassButton);
+  add("Number of &copies:", 14, 106, 64, 8, kLabel, 1092, kClassStatic);
+  add("1", 82, 104, 32, 12, kEdit | kEditNumber, 1154, kClassEdit);
+  add("C&ollate", 130, 106, 60, 10, kCheck, 1041, kClassButton);
+  add("OK", 182, 130, 52, 14, kPush | kButtonDefPush, 1039, kClassButton);
+  add("Cancel", 240, 130, 52, 14, kPush, 2, kClassButton);
+  return t;
+}
+
 }  // namespace
 
 const TDialogTemplate* BuiltinDialogTemplate(std::string_view name) {
   static const TDialogTemplate printDialog = PrintDialog();
+  static const TDialogTemplate printEnvelopesDialog = PrintEnvelopesDialog();
   if (name == "PRINTDLG") return &printDialog;
+  if (name == "PRINTENVDLG") return &printEnvelopesDialog;
   return nullptr;
 }
 

@@ -55,12 +55,24 @@ constexpr std::string_view kIndexPreview =
     "\\par\\pard\\plain\\widctlpar\\f0\\fs22\\par\n"
     "}\n";
 
+// The envelope address fonts: Arial, the delivery address 12 pt and the
+// return address 10 pt.
+constexpr std::string_view kEnvelopeAddressFonts =
+    "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033\n"
+    "{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}\n"
+    "{\\stylesheet{\\f0\\fs22 \\snext0 Normal;}\n"
+    "{\\s36\\f0\\fs24 \\sbasedon0\\snext36 envelope address;}\n"
+    "{\\s37\\f0\\fs20 \\sbasedon0\\snext37 envelope return;}}\n"
+    "\\pard\\plain\\f0\\fs22\\par\n"
+    "}\n";
+
 }  // namespace
 
 std::string_view DocTemplateResource(std::string_view name) {
   if (name == "NORMAL") return kNormal;
   if (name == "PLAIN") return kPlain;
   if (name == "INDEXPREVIEW") return kIndexPreview;
+  if (name == "ENVADDRFNT") return kEnvelopeAddressFonts;
   return {};
 }
 

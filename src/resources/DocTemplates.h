@@ -7,8 +7,9 @@
 
 namespace qm {
 
-// The template of that resource name ("NORMAL", "PLAIN", and the Index
-// dialog's sample "INDEXPREVIEW"); empty for others.
+// The template of that resource name ("NORMAL", "PLAIN", the Index dialog's
+// sample "INDEXPREVIEW" and the envelope address fonts "ENVADDRFNT"); empty
+// for others.
 std::string_view DocTemplateResource(std::string_view name);
 
 }  // namespace qm

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/AttrAccess.h"
+#include "core/PaperSizes.h"
 #include "core/Styles.h"
+#include "core/settings/ConfigMan.h"
 #include "document/Fields.h"
 #include "document/Paragraph.h"
 #include "document/Sections.h"
@@ -124,6 +128,120 @@ TEST_F(Envelopes, TheAddressSpaceLeavesRoomForTheReturnAddress) {
   request.returnTop = 9000;  // the return block reaches below the address
   PerformCommand(doc, dcEnvelope, &request);
   EXPECT_EQ(Attr(doc.Sections.back()->firstPar + 1, kParSpaceBefore), 0);
+}
+
+}  // namespace
+}  // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+// The envelope settings as the dialog leaves them: the default envelope,
+// the return address shown.
+TEnvelopeOptions DefaultEnvelopeOptions() {
+  TEnvelopeOptions options;
+  options.width = 9360;
+  options.height = 5220;
+  options.deliveryLeft = 4000;
+  options.deliveryTop = 5000;
+  options.returnLeft = 1000;
+  options.returnTop = 1000;
+  options.flags = {0, 5, 0, 0};
+  options.returnAddress = u"Bob Jones\r\n2 Side Street";
+  return options;
+}
+
+TEST(EnvelopeSettings, AListedSizeIsStoredLongerSideFirst) {
+  const int row = MatchPaperSize(5940, 13680);  // 4 1/8 x 9 1/2 in
+  ASSERT_GE(row, kFirstEnvelopeRow);
+  EXPECT_EQ(EnvelopeSizeOfRow(row), (std::pair<std::int32_t, std::int32_t>{13680, 5940}));
+}
+
+TEST(EnvelopeSettings, TheFlagsBytesReadAndWriteTheOmitTheFeedAndTheFace) {
+  TEnvelopeOptions options;
+  SetEnvelopeFlags(options, {true, 3, true});
+  EXPECT_EQ(options.flags, (TOptionBytes{1, 3, 1, 0}));
+  const TEnvelopeFlags read = EnvelopeFlagsOf(options);
+  EXPECT_TRUE(read.omitReturn);
+  EXPECT_EQ(read.feedMethod, 3);
+  EXPECT_TRUE(read.faceUp);
+}
+
+// The address fonts: the user's document when it has both styles, else the
+// built-in one (Arial, 12 and 10 point) with the stored text cleared.
+TEST(EnvelopeSettings, TheAddressFontsComeFromTheSettingsElseTheBuiltInDocument) {
+  struct TCase {
+    const char* stored;
+    std::int32_t addressSize;  // half-points
+    bool kept;
+  } cases[] = {
+      {"", 24, false},
+      {"not rtf at all", 24, false},
+      {"{\\rtf1\\ansi{\\stylesheet{\\s36\\fs40 envelope address;}}\\pard\\par}", 24, false},
+      {"{\\rtf1\\ansi{\\stylesheet{\\s36\\fs40 envelope address;}{\\s37\\fs16 envelope "
+       "return;}}\\pard\\par}",
+       40, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.stored);
+    TEnvelopeOptions options;
+    options.addressStyles = c.stored;
+    const std::unique_ptr<TDoc> fonts = LoadEnvelopeStyles(options);
+    const int address = fonts->Styles.IndexOfId(kStyleEnvelopeAddress);
+    const int back = fonts->Styles.IndexOfId(kStyleEnvelopeReturn);
+    ASSERT_GE(address, 0);
+    ASSERT_GE(back, 0);
+    TFontFormat look = DefaultCharFormat();
+    ResolveStyleFormat(fonts->Styles[address], &look, nullptr, 0);
+    EXPECT_EQ(look[kCharSize], c.addressSize);
+    EXPECT_EQ(options.addressStyles.empty(), !c.kept);
+    if (!c.kept) {
+      TFontFormat backLook = DefaultCharFormat();
+      ResolveStyleFormat(fonts->Styles[back], &backLook, nullptr, 0);
+      EXPECT_EQ(backLook[kCharSize], 20);
+    }
+  }
+}
+
+class EnvelopeBatch : public EditingFixture {
+ protected:
+  void SetUp() override {
+    EditingFixture::SetUp();
+    doc.Styles.AddDefaultStyles();
+    P(u"Dear Ann,");
+    doc.Caret = MakePos(0, 9);
+  }
+  std::vector<std::int32_t> ParagraphsOfStyle(std::int32_t id) const {
+    std::vector<std::int32_t> found;
+    for (std::int32_t p = 0; p < doc.ParCount(); ++p) {
+      if (doc.Styles[GetAttr(doc.Par(p).format, kParStyle)].identifier == id) found.push_back(p);
+    }
+    return found;
+  }
+  TEnvelopeOptions options = DefaultEnvelopeOptions();
+  std::unique_ptr<TDoc> fonts = LoadEnvelopeStyles(options);
+};
+
+TEST_F(EnvelopeBatch, ThreeAddresseesGiveThreeEnvelopesThatOneUndoTakesBack) {
+  const std::string before = Dump();
+  InsertEnvelopes(doc, {u"Ann\r\nOne Road", u"Cid\r\nTwo Road", u"Eve\r\nSix Road"}, options,
+                  &fonts->Styles, false);
+  ASSERT_EQ(doc.Sections.size(), 4u);
+  const std::vector<std::int32_t> addresses = ParagraphsOfStyle(kStyleEnvelopeAddress);
+  ASSERT_EQ(addresses.size(), 6u);
+  EXPECT_EQ(PlainText(doc, addresses[0]), "Ann");
+  EXPECT_EQ(PlainText(doc, addresses[4]), "Eve");
+  EXPECT_EQ(ParagraphsOfStyle(kStyleEnvelopeReturn).size(), 6u);
+  doc.Undo();
+  EXPECT_EQ(Dump(), before);
+}
+
+TEST_F(EnvelopeBatch, OmittingTheReturnAddressLeavesItOffTheEnvelopeButKeepsItsText) {
+  SetEnvelopeFlags(options, {true, 5, false});
+  InsertEnvelopes(doc, {u"Ann\r\nOne Road"}, options, &fonts->Styles, false);
+  EXPECT_TRUE(ParagraphsOfStyle(kStyleEnvelopeReturn).empty());
+  EXPECT_EQ(ParagraphsOfStyle(kStyleEnvelopeAddress).size(), 2u);
+  EXPECT_EQ(options.returnAddress, u"Bob Jones\r\n2 Side Street");
 }
 
 }  // namespace

@@ -23,15 +23,6 @@ click_in() {
   xdotool mousemove $((X + $2)) $((Y + $3)) click 1
   sleep 0.5
 }
-# shown <caption>: waits for the dialog and brings it to the front; false
-# when it did not show.
-shown() {
-  local id
-  id="$(dialog "$1")"
-  [ -n "$id" ] || return 1
-  xdotool windowactivate --sync "$id" 2>/dev/null
-  sleep 0.3
-}
 
 
 export QT_LOGGING_RULES="quilmere.shell.debug=true;quilmere.window.debug=true"

@@ -20,6 +20,15 @@ name_file() {
   [ -n "$shown" ] && xdotool windowactivate --sync "$shown" 2>/dev/null
   sleep 0.5
 }
+# shown <caption>: waits for the dialog and brings it to the front; false
+# when it did not show.
+shown() {
+  local id
+  id="$(dialog "$1")"
+  [ -n "$id" ] || return 1
+  xdotool windowactivate --sync "$id" 2>/dev/null
+  sleep 0.3
+}
 body() { tr -d '\r\n' <"$document"; }
 save() { save_by_keys || fail "$1: Ctrl+S did not save"; }
 expect_rtf() { body | grep -qP "$1" || fail "$2: the saved RTF has no match for $1"; }

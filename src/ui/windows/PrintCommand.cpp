@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QPixmap>
+#include <QPageSize>
 #include <QPrinterInfo>
 #include <QWidget>
 
@@ -24,6 +25,7 @@
 #include "output/print/PdfSheetSink.h"
 #include "output/print/PrintChoice.h"
 #include "output/print/PrintPaths.h"
+#include "output/print/Printers.h"
 #include "resources/UiTexts.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/windows/MainWindow.h"
@@ -38,6 +40,7 @@ constexpr std::int32_t kPdfZoom = 500;
 // The message "print the attached envelopes too?" among the optional ones.
 constexpr int kMessageAttachedEnvelopes = 13;
 constexpr std::int32_t kCmdEnvelopesOfPrint = 1200;
+constexpr char kEnvelopeJobName[] = "Quilmere - Envelopes";
 
 Q_LOGGING_CATEGORY(lcPrint, "quilmere.print", QtInfoMsg)
 
@@ -147,7 +150,60 @@ TPrintResult PrintOn(TDoc& printed, const TPrintChoice& choice, std::int32_t env
   return run(sink, pages);
 }
 
+// The printer's paper when none of its papers has the envelope's size.
+std::optional<TSheetPaper> PaperUnlessEnvelopeSize(const std::string& printerName,
+                                                   const TPrintPage& envelope) {
+  const TPrinterPaper fitting =
+      PrinterPaperFor(Printers().Papers(printerName), envelope.widthTw, envelope.heightTw);
+  if (!fitting.key.empty()) return std::nullopt;
+  const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(printerName));
+  const QSizeF points = info.defaultPageSize().size(QPageSize::Point);
+  if (points.isEmpty()) return std::nullopt;
+  return TSheetPaper{static_cast<std::int32_t>(points.width() * 20 + 0.5),
+                     static_cast<std::int32_t>(points.height() * 20 + 0.5), false};
+}
+
+TPrintResult PrintEnvelopesOn(TDoc& document, TEnvelopePrint print, const TPrintChoice& choice,
+                              std::string& device) {
+  if (choice.printer.printerName.empty()) {
+    device = choice.printer.outputFile;
+    TDocumentPagePainter painter(document, kPdfZoom);
+    const std::vector<TPrintPage> pages = painter.PrintPages();
+    TPdfSheetSink sink(painter, choice.printer.outputFile);
+    return PrintEnvelopePages(sink, pages, print, kEnvelopeJobName);
+  }
+  device = choice.printer.printerName;
+  TPrinterSheetSink sink(choice.printer.printerName);
+  if (!sink.Valid()) return {TPrintOutcome::kFailed, false};
+  TDocumentPagePainter painter(document, sink.Resolution() * 100 / std::max(document.DpiY, 1));
+  sink.SetPagePainter(&painter);
+  const std::vector<TPrintPage> pages = painter.PrintPages();
+  if (!print.pages.empty() && print.pages.front() < static_cast<std::int32_t>(pages.size())) {
+    print.printerPaper = PaperUnlessEnvelopeSize(
+        choice.printer.printerName, pages[static_cast<std::size_t>(print.pages.front())]);
+  }
+  return PrintEnvelopePages(sink, pages, print, kEnvelopeJobName);
+}
+
 }  // namespace
+
+bool PrintEnvelopes(TDoc& document, const std::vector<std::int32_t>& pages,
+                    const TPrintChoice& choice, const TEnvelopeFeed& feed) {
+  TEnvelopePrint print;
+  print.pages = pages;
+  print.copies = choice.copies;
+  print.collate = choice.collate;
+  print.feed = feed;
+  std::string device;
+  TPrintResult result;
+  {
+    const TPrintingScope printing;
+    result = PrintEnvelopesOn(document, print, choice, device);
+  }
+  if (result.outcome == TPrintOutcome::kPrinted) return true;
+  ShowFailure(device);
+  return false;
+}
 
 bool PrintingInProgress() { return PrintingFlag(); }
 

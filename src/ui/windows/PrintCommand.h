@@ -3,7 +3,12 @@
 // pages put on sheets, and the offer to print attached envelopes after.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
+
+#include "output/print/EnvelopePrinting.h"
+#include "output/print/PrintChoice.h"
 
 class QPainter;
 class QWidget;
@@ -22,6 +27,15 @@ struct TPrintRequestSwitches {
 
 // Command 280. True when something was printed.
 bool PrintDocument(TDoc& document, const TPrintRequestSwitches& switches = {});
+
+// Prints the envelope pages of the laid-out document (0-based) on the
+// choice's printer or PDF file as the job "Quilmere - Envelopes". A printer
+// whose papers hold the envelope's size prints it as the whole paper;
+// otherwise the feed places it on the printer's paper. A device that
+// refuses a step gets "Cannot initialize printer." naming it. True when
+// the envelopes were printed.
+bool PrintEnvelopes(TDoc& document, const std::vector<std::int32_t>& pages,
+                    const TPrintChoice& choice, const TEnvelopeFeed& feed);
 
 // True while a print runs: windows paint what they showed before, not the
 // document laid out for the printer.
