@@ -12,7 +12,9 @@
 #include "core/AttrAccess.h"
 #include "core/Files.h"
 #include "core/Formats.h"
+#include "core/TextLocalization.h"
 #include "core/Twips.h"
+#include "core/UserInterface.h"
 #include "core/containers/ZipWriter.h"
 #include "core/pictures/Jpeg.h"
 #include "core/pictures/Png.h"
@@ -32,11 +34,13 @@
 #include "document/TableRows.h"
 #include "formats/CssValues.h"
 #include "formats/FieldNumbers.h"
+#include "formats/FormatServices.h"
 #include "formats/HtmlGlyphs.h"
 #include "formats/html/HtmlTableGrid.h"
 #include "output/epub/EpubChunks.h"
 #include "output/epub/EpubStyles.h"
 #include "output/epub/EpubText.h"
+#include "resources/UiTexts.h"
 
 namespace qm {
 namespace {
@@ -180,11 +184,47 @@ struct TFile {
   bool coverPage = false;
 };
 
+// The status bar's progress while a book is written ("Saving document
+// ..."), over the paragraphs of the content files; none when running
+// silently. With the size switch, the first pass fills the first half and
+// any further pass the second, which never moves back. Ends as failed
+// unless told otherwise.
+class TBookProgress {
+ public:
+  TBookProgress(const std::string& path, std::int32_t paragraphs, bool severalPasses)
+      : shown_(!CurrentFormatSettings().silent), paragraphs_(std::max(paragraphs, 1)) {
+    if (!shown_) return;
+    std::u16string name = Utf8ToUtf16(path);
+    if (const auto& shorten = FormatServices().shortenForStatus) name = shorten(name);
+    UserInterface().ProgressStart(FormatUiText(kTxtSavingDocument, Utf16ToUtf8(name)),
+                                  std::int64_t{paragraphs_} * (severalPasses ? 2 : 1));
+  }
+  ~TBookProgress() {
+    if (shown_) UserInterface().ProgressEnd(succeeded_);
+  }
+  TBookProgress(const TBookProgress&) = delete;
+  TBookProgress& operator=(const TBookProgress&) = delete;
+
+  void Step(std::int32_t paragraph, bool laterPass) {
+    const std::int64_t position = std::int64_t{paragraph} + (laterPass ? paragraphs_ : 0);
+    if (!shown_ || position <= reached_) return;
+    reached_ = position;
+    UserInterface().ProgressStep(position);
+  }
+  void Succeeded() { succeeded_ = true; }
+
+ private:
+  bool shown_;
+  std::int32_t paragraphs_;
+  std::int64_t reached_ = 0;
+  bool succeeded_ = false;
+};
+
 class TEpubWriter {
  public:
   TEpubWriter(TDoc& document, const TEbookMetadata& metadata, const TEbookOptions& options,
-              std::int32_t limit)
-      : doc_(document), meta_(metadata), options_(options), limit_(limit),
+              std::int32_t limit, const TEpubProgress& progress)
+      : doc_(document), meta_(metadata), options_(options), limit_(limit), progress_(progress),
         styles_(options.saveFonts) {}
 
   TEpubBook Write() {
@@ -202,6 +242,7 @@ class TEpubWriter {
       book_.largest = std::max<std::int64_t>(book_.largest, static_cast<std::int64_t>(body.size()));
       book_.total += static_cast<std::int64_t>(body.size());
       contents_.emplace_back("Ops/" + file.name, body);
+      if (progress_ && !file.parts.empty()) progress_(file.parts.back().last);
     }
     book_.files.emplace_back("META-INF/container.xml",
                              "<?xml version=\"1.0\"?><container version=\"1.0\" "
@@ -1238,6 +1279,7 @@ class TEpubWriter {
   const TEbookMetadata& meta_;
   TEbookOptions options_;
   std::int32_t limit_;
+  const TEpubProgress& progress_;
   TEbookStyles styles_;
   TEpubBook book_;
   std::vector<std::pair<std::string, std::string>> contents_;
@@ -1302,23 +1344,26 @@ const std::string* TEpubBook::Find(std::string_view name) const {
 }
 
 TEpubBook WriteEpub(TDoc& document, const TEbookMetadata& metadata, const TEbookOptions& options,
-                    std::int32_t limit) {
+                    std::int32_t limit, const TEpubProgress& progress) {
   TEbookMetadata given = metadata;
   if (given.identifier.empty()) given.identifier = Utf8ToUtf16("XQV-" + NewUniqueId());
-  return TEpubWriter(document, given, options, std::max(limit, 1)).Write();
+  return TEpubWriter(document, given, options, std::max(limit, 1), progress).Write();
 }
 
 TFormatResult RunEbookExport(TDoc& document, const std::string& path, TEbookMetadata metadata,
                              const TEbookOptions& options) {
   if (metadata.identifier.empty()) metadata.identifier = Utf8ToUtf16("XQV-" + NewUniqueId());
+  TBookProgress shown(path, document.ParCount(), options.limitSize);
+  const TEpubProgress firstPass = [&](std::int32_t paragraph) { shown.Step(paragraph, false); };
+  const TEpubProgress laterPass = [&](std::int32_t paragraph) { shown.Step(paragraph, true); };
   TEpubBook book;
   if (!options.limitSize) {
-    book = WriteEpub(document, metadata, options, kNoChunkLimit);
+    book = WriteEpub(document, metadata, options, kNoChunkLimit, firstPass);
   } else {
     std::int32_t limit = kFirstSizeLimit;
-    book = WriteEpub(document, metadata, options, limit);
+    book = WriteEpub(document, metadata, options, limit, firstPass);
     if (book.total <= kLargestFileBytes && book.forcedBoundaries >= 2) {
-      book = WriteEpub(document, metadata, options, kNoChunkLimit);
+      book = WriteEpub(document, metadata, options, kNoChunkLimit, laterPass);
     } else {
       // Markup makes a file larger than its characters: narrow the limit
       // until the largest file fits, or stops shrinking.
@@ -1326,7 +1371,7 @@ TFormatResult RunEbookExport(TDoc& document, const std::string& path, TEbookMeta
       for (int pass = 0; pass < 32 && book.largest > kLargestFileBytes && book.largest != previous; ++pass) {
         previous = book.largest;
         limit = static_cast<std::int32_t>(std::int64_t{limit} * 249000 / book.largest);
-        book = WriteEpub(document, metadata, options, limit);
+        book = WriteEpub(document, metadata, options, limit, laterPass);
       }
     }
   }
@@ -1339,6 +1384,7 @@ TFormatResult RunEbookExport(TDoc& document, const std::string& path, TEbookMeta
   for (const auto& [name, bytes] : book.files) ok = ok && zip.AddData(Utf8ToUtf16(name), bytes);
   if (!ok || !zip.Finish())
     return TFormatResult::Failed(TFormatFailure::kInputOutput, "the book cannot be written");
+  shown.Succeeded();
   return TFormatResult::Done();
 }
 

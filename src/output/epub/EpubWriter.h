@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,14 +42,19 @@ struct TEpubBook {
   const std::string* Find(std::string_view name) const;
 };
 
+// Told the last paragraph index of each content file as it is written.
+using TEpubProgress = std::function<void(std::int32_t paragraph)>;
+
 // One pass with the given limit in character positions per content file.
 // The metadata's identifier is used as given ("XQV-" and a new GUID when
 // empty).
 TEpubBook WriteEpub(TDoc& document, const TEbookMetadata& metadata, const TEbookOptions& options,
-                    std::int32_t limit);
+                    std::int32_t limit, const TEpubProgress& progress = {});
 
 // Writes the book to the file (UTF-8 path), with as many passes as the size
-// limit needs; the file is replaced only once it is complete.
+// limit needs, the status bar's progress showing unless the format settings
+// are silent; the file is replaced only once it is complete. The eBook
+// command calls this with the dialog's metadata and switches.
 TFormatResult RunEbookExport(TDoc& document, const std::string& path, TEbookMetadata metadata,
                              const TEbookOptions& options);
 

@@ -3,16 +3,20 @@
 // the title, cover, identifier, language, classes and spans become.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "core/containers/ZipReader.h"
 #include "core/text/Unicode.h"
 #include "document/Document.h"
 #include "formats/Open.h"
 #include "formats/OpenSaveTestSupport.h"
 #include "output/epub/EpubChunks.h"
 #include "output/epub/EpubWriter.h"
+#include "support/ScriptedUserInterface.h"
+#include "support/TempFiles.h"
 
 namespace qm {
 namespace {
@@ -313,6 +317,46 @@ TEST(EpubBook, ClassesAndSpansHoldOnlyWhatDiffers) {
     for (const std::string& text : c.present) EXPECT_NE(all.find(text), std::string::npos) << text << "\n" << all;
     for (const std::string& text : c.absent) EXPECT_EQ(all.find(text), std::string::npos) << text << "\n" << all;
   }
+}
+
+// Text whose markup is five times its characters ("&" is "&amp;"): cutting
+// by characters alone would give files of a megabyte, so the size switch
+// narrows its limit over further passes while the status bar's progress
+// moves on and never back.
+TEST(EpubBook, TheSizeSwitchKeepsPackedFilesSmallWhileProgressMovesOn) {
+  std::string rtf = kHead;
+  for (int i = 0; i < 1000; ++i) rtf += "\\pard\\plain " + std::string(400, '&') + "\\par";
+  const auto document = RtfDocument(rtf + "}");
+  const testing::TTempFolder temp;
+  const std::string path = (temp / "ampersands.epub").string();
+
+  testing::TScriptedUserInterfaceScope ui;
+  const auto& [caption, maximum, steps, ended] = ui->progressSeen;
+  TEbookOptions options;
+  options.limitSize = true;
+  ASSERT_TRUE(RunEbookExport(*document, path, Metadata(), options).Ok());
+
+  EXPECT_NE(caption.find("ampersands.epub"), std::string::npos) << caption;
+  ASSERT_FALSE(steps.empty());
+  EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()) &&
+              std::adjacent_find(steps.begin(), steps.end()) == steps.end());
+  EXPECT_GT(steps.back(), maximum / 2) << "a further pass shows in the second half";
+  EXPECT_LE(steps.back(), maximum);
+  EXPECT_EQ(ended, true);
+
+  TUnpackedZip zip;
+  ASSERT_TRUE(zip.Open(Utf8ToUtf16(path)).Ok());
+  int contentFiles = 0;
+  for (const auto& member : zip.Members()) {
+    if (!member.entry.name.ends_with(".html")) continue;
+    ++contentFiles;
+    EXPECT_LT(member.entry.size, 250000u) << member.entry.name;
+  }
+  EXPECT_GE(contentFiles, 8);
+
+  EXPECT_FALSE(RunEbookExport(*document, (temp / "no-folder" / "book.epub").string(), Metadata(), {}).Ok());
+  EXPECT_EQ(ended, false);
+  EXPECT_FALSE(std::filesystem::exists(temp / "no-folder"));
 }
 
 }  // namespace
