@@ -251,7 +251,12 @@ class TEpubWriter {
                              "media-type=\"application/oebps-package+xml\"/></rootfiles></container>");
     book_.files.emplace_back("Ops/content.opf", PackageDocument());
     book_.files.emplace_back("Ops/toc.ncx", Navigation());
-    book_.files.emplace_back("Ops/style.css", styles_.StyleSheet());
+    const TEbookMargins& margins = options_.margins;
+    book_.files.emplace_back("Ops/style.css",
+                             (margins.save ? EbookPageMarginsCss(margins.unit, margins.top, margins.right,
+                                                                 margins.bottom, margins.left)
+                                           : std::string()) +
+                                 styles_.StyleSheet());
     if (HasCoverPage())
       book_.files.emplace_back("Ops/cover.css",
                                "body{margin:0}\r\n.p0{text-indent:0;margin:0;text-align:center}");
@@ -383,7 +388,7 @@ class TEpubWriter {
 
   TListItem ListItemOf(const TPar& paragraph, int level) const {
     const TAutoList* list = ListOf(paragraph);
-    if (!list || level < kBodyLevel || tableDepth_ > 0) return {};
+    if (!list || level < kBodyLevel || tableDepth_ > 0 || options_.manualLists) return {};
     const int own = std::clamp(GetAttrOr(paragraph.format, kParListLevel, 0), 0, kListLevelCount - 1);
     const int depth = list->EffectiveLevel(own);
     if (numberedLists_.contains(list)) return {true, true, list->Level(0).numberingStyle, 0};
@@ -783,29 +788,61 @@ class TEpubWriter {
     }
   }
 
-  // A note's own mark, or its running number in its kind's numbering style.
+  // A note's own mark, else its number in its kind's numbering style,
+  // enclosed in braces when the options ask for them.
   std::u16string NoteMarkText(const TField& reference) {
-    if (!reference.markText.empty()) return reference.markText;
-    if (noteNumbers_.empty()) {
-      std::array<int, 2> counts{0, 0};
-      for (std::int32_t p = mainFirst_; p <= mainLast_; ++p) {
-        TContentWalker walker(doc_.Par(p).content);
-        for (TStreamItem item; walker.Next(item);) {
-          if (!item.isTag || item.code != kTagFieldStart) continue;
-          const TField* field = ObjectFromRef<TField>(item.value);
-          if (field && field->kind == kFieldNoteReference)
-            noteNumbers_[field] = ++counts[NoteKindOf(*field) == kEndnote ? 1 : 0];
+    const std::u16string text = !reference.markText.empty() ? reference.markText : NoteNumberText(reference);
+    return options_.bracketNoteReferences ? u"{" + text + u"}" : text;
+  }
+
+  // The running number among the notes of its kind, or the one the
+  // document shows, in the numbering style of the reference's section.
+  std::u16string NoteNumberText(const TField& reference) {
+    if (!notesNumbered_) NumberNotes();
+    const std::map<const TField*, std::int32_t>& numbers =
+        options_.numberNotesContinuously ? runningNumbers_ : shownNumbers_;
+    const auto found = numbers.find(&reference);
+    const std::int32_t number = found != numbers.end() ? found->second : reference.number;
+    const TSection& section = doc_.SectionOfPar(std::max(reference.start.paragraph, mainFirst_));
+    return FormatNumber(number, NoteOptions(section, NoteKindOf(reference)).numberingStyle);
+  }
+
+  static const TNoteOptions& NoteOptions(const TSection& section, int noteKind) {
+    return noteKind == kEndnote ? section.endnoteOptions : section.footnoteOptions;
+  }
+
+  // Both numberings of the main text's references, footnotes and endnotes
+  // apart. The document's own starts at its section's first number and
+  // starts again where a section asks; numbers restarting on each page are
+  // known only once the document is laid out, and taken from it then.
+  void NumberNotes() {
+    notesNumbered_ = true;
+    std::array<std::int32_t, 2> running{0, 0};
+    std::array<std::int32_t, 2> shown{0, 0};
+    const TSection* section = nullptr;
+    for (std::int32_t p = mainFirst_; p <= mainLast_; ++p) {
+      const TSection& here = doc_.SectionOfPar(p);
+      if (&here != section) {
+        for (const int kind : {kFootnote, kEndnote}) {
+          const TNoteOptions& options = NoteOptions(here, kind);
+          if (!section || options.restart == kNotesRestartEachSection)
+            shown[kind == kEndnote ? 1 : 0] = std::max(options.startNumber, 1) - 1;
         }
+        section = &here;
+      }
+      TContentWalker walker(doc_.Par(p).content);
+      for (TStreamItem item; walker.Next(item);) {
+        if (!item.isTag || item.code != kTagFieldStart) continue;
+        const TField* field = ObjectFromRef<TField>(item.value);
+        if (!field || field->kind != kFieldNoteReference) continue;
+        const int kind = NoteKindOf(*field);
+        const std::size_t slot = kind == kEndnote ? 1 : 0;
+        runningNumbers_[field] = ++running[slot];
+        ++shown[slot];
+        const bool byPage = NoteOptions(here, kind).restart == kNotesRestartEachPage;
+        shownNumbers_[field] = byPage && field->number > 0 ? field->number : shown[slot];
       }
     }
-    const auto found = noteNumbers_.find(&reference);
-    const std::int32_t number = found != noteNumbers_.end() ? found->second : reference.number;
-    std::int32_t style = 0;
-    if (!doc_.Sections.empty() && doc_.Sections.front()) {
-      const TSection& section = *doc_.Sections.front();
-      style = (NoteKindOf(reference) == kEndnote ? section.endnoteOptions : section.footnoteOptions).numberingStyle;
-    }
-    return FormatNumber(number, style);
   }
 
   static int NoteKindOf(const TField& reference) {
@@ -1331,7 +1368,9 @@ class TEpubWriter {
   const TField* link_ = nullptr;
   int openLinkDepth_ = 0;
   const TField* noteMark_ = nullptr;
-  std::map<const TField*, int> noteNumbers_;
+  bool notesNumbered_ = false;
+  std::map<const TField*, std::int32_t> runningNumbers_;
+  std::map<const TField*, std::int32_t> shownNumbers_;
 };
 
 }  // namespace

@@ -25,11 +25,29 @@ struct TEbookMetadata {
   std::string customData;
 };
 
+// The page margins a reader is asked to keep, each a number in the unit
+// ("0.5", a comma taken as the point).
+struct TEbookMargins {
+  bool save = false;
+  int unit = 2;  // EbookMarginUnits: "%", "in", "cm", "em", "pt", "px"
+  std::string top = "0.5", right = "0.5", bottom = "0.5", left = "0.5";
+};
+
+// How the book is written, as the eBook settings hold it.
 struct TEbookOptions {
   // Cuts content files so that each stays under 250,000 bytes.
   bool limitSize = false;
   // The fonts' names go into the style sheet.
   bool saveFonts = true;
+  TEbookMargins margins;
+  // Note references show the notes' running numbers, else the numbers the
+  // document shows; custom marks stay as they are.
+  bool numberNotesContinuously = true;
+  // Note references read "{1}", so that they stand apart from the text.
+  bool bracketNoteReferences = true;
+  // Lists keep their numbers and bullets as text instead of becoming list
+  // elements.
+  bool manualLists = false;
 };
 
 // One writing pass, in memory: the members of the book in the order they

@@ -11,6 +11,7 @@
 #include "core/containers/ZipReader.h"
 #include "core/text/Unicode.h"
 #include "document/Document.h"
+#include "document/Sections.h"
 #include "formats/Open.h"
 #include "formats/OpenSaveTestSupport.h"
 #include "output/epub/EpubChunks.h"
@@ -156,10 +157,10 @@ TEST(EpubBook, NotesAndBookmarksAreReachedAcrossFiles) {
   // The note's reference and its text link to each other; a link to a
   // bookmark in the same file names the anchor alone.
   EXPECT_NE(text.find("<a id=\"a0\"></a>Text with a note<a id=\"a1\"></a><a href=\"notes.html#a2\">"
-                      "<span class=\"t1\">1</span></a> and a <a href=\"#a0\">jump</a>."),
+                      "<span class=\"t1\">{1}</span></a> and a <a href=\"#a0\">jump</a>."),
             std::string::npos)
       << text;
-  EXPECT_NE(notes.find("<a id=\"a2\"></a><a href=\"001.html#a1\"><span class=\"t1\">1</span></a> The note text."),
+  EXPECT_NE(notes.find("<a id=\"a2\"></a><a href=\"001.html#a1\"><span class=\"t1\">{1}</span></a> The note text."),
             std::string::npos)
       << notes;
   // The closing heading opens the notes file and keeps its title.
@@ -167,6 +168,45 @@ TEST(EpubBook, NotesAndBookmarksAreReachedAcrossFiles) {
   EXPECT_NE(notes.find("<title>Notes</title>"), std::string::npos);
   EXPECT_NE(File(book, "toc.ncx").find("<text>Notes</text>\r\n</navLabel>\r\n<content src=\"notes.html\"/>"),
             std::string::npos);
+}
+
+TEST(EpubBook, NoteReferencesFollowTheNumberingOptions) {
+  // Footnotes numbered from 5 in the document, starting again at 1 in the
+  // second section.
+  const std::string note = "{\\super\\chftn{\\footnote\\pard\\plain{\\super\\chftn} A note.}}";
+  const auto document = RtfDocument(kHead + "\\ftnstart5\\pard\\plain One" + note + " two" + note +
+                                    ".\\par\\sect\\sectd\\sbknone\\pard\\plain Three" + note + ".\\par}");
+  ASSERT_EQ(document->Sections.size(), 2u);
+  document->Sections[1]->footnoteOptions.restart = kNotesRestartEachSection;
+  document->Sections[1]->footnoteOptions.startNumber = 1;
+  const struct {
+    bool brackets;
+    bool continuous;
+    const char* references;
+  } cases[] = {
+      {true, true, "{1} {2} {3}"},
+      {false, true, "1 2 3"},
+      {false, false, "5 6 1"},
+      {true, false, "{5} {6} {1}"},
+  };
+  for (const auto& c : cases) {
+    TEbookOptions options;
+    options.bracketNoteReferences = c.brackets;
+    options.numberNotesContinuously = c.continuous;
+    const TEpubBook book = WriteEpub(*document, Metadata(), options, kNoChunkLimit);
+    for (const std::string name : {"001.html", "notes.html"}) {
+      // The references' texts, each the text of a link to the other file.
+      std::string seen;
+      const std::string html = File(book, name);
+      for (std::size_t at = html.find("<a href=\""); at != std::string::npos; at = html.find("<a href=\"", at + 1)) {
+        const std::size_t end = html.find("</a>", at);
+        std::string inner = html.substr(at, end - at);
+        while (inner.find('<') != std::string::npos) inner.erase(inner.find('<'), inner.find('>') - inner.find('<') + 1);
+        seen += (seen.empty() ? "" : " ") + inner;
+      }
+      EXPECT_EQ(seen, c.references) << name << " brackets " << c.brackets << " continuous " << c.continuous;
+    }
+  }
 }
 
 TEST(EpubBook, ListsTheReaderCanNumberBecomeListElements) {
@@ -196,6 +236,16 @@ TEST(EpubBook, ListsTheReaderCanNumberBecomeListElements) {
   EXPECT_NE(css.find("ol,ul{margin:0}\r\nli{"), std::string::npos) << css;
   EXPECT_NE(css.find(".li0{list-style-type:decimal;margin-left:3em;"), std::string::npos) << css;
   EXPECT_NE(css.find(".li1{list-style-type:disc;margin-left:3em;"), std::string::npos) << css;
+
+  // "Save manual lists": every label stays text, no list element at all.
+  TEbookOptions manual;
+  manual.manualLists = true;
+  const TEpubBook kept = WriteEpub(*document, Metadata(), manual, kNoChunkLimit);
+  const std::string keptText = File(kept, "001.html");
+  for (const char* label : {">1. Apples</p>", ">2. Pears</p>", ">\u2022 Plums</p>", "Figs</p>"})
+    EXPECT_NE(keptText.find(label), std::string::npos) << label << "\n" << keptText;
+  for (const char* element : {"<ol>", "<ul>", "<li ", "ol,ul{"})
+    EXPECT_EQ((keptText + File(kept, "style.css")).find(element), std::string::npos) << element;
 }
 
 TEST(EpubBook, TheGuideLeadsToTheContentsAndTheBeginning) {
