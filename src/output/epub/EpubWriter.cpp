@@ -38,14 +38,19 @@
 #include "formats/HtmlGlyphs.h"
 #include "formats/html/HtmlTableGrid.h"
 #include "output/epub/EpubChunks.h"
+#include "output/epub/EpubFonts.h"
 #include "output/epub/EpubStyles.h"
 #include "output/epub/EpubText.h"
+#include "platform/base/FileIO.h"
 #include "resources/UiTexts.h"
 
 namespace qm {
 namespace {
 
 constexpr std::int64_t kLargestFileBytes = 250000;
+// Font files larger than this (some CJK fonts) would make a book too heavy
+// for a reader.
+constexpr std::size_t kMaxEmbeddedFontBytes = 32 * 1024 * 1024;
 constexpr std::int32_t kFirstSizeLimit = 245000;
 constexpr std::string_view kCoverBookmark = "_ebook_cover";
 // Pictures more than three inches each way (twips times scale in per cent)
@@ -236,6 +241,9 @@ class TEpubWriter {
     for (const TFile& file : files_) WriteContentFile(file);
     styles_.Finish();
     counting_ = false;
+    if (options_.saveFonts && options_.embedFonts)
+      fonts_ = FindEbookFontFiles(styles_.UsedCharFormats(), options_.embedExceptions);
+    const std::vector<std::string> fontBytes = ReadFontFiles();
     std::string manifestFiles;
     for (const TFile& file : files_) {
       const std::string body = WriteContentFile(file);
@@ -253,14 +261,17 @@ class TEpubWriter {
     book_.files.emplace_back("Ops/toc.ncx", Navigation());
     const TEbookMargins& margins = options_.margins;
     book_.files.emplace_back("Ops/style.css",
-                             (margins.save ? EbookPageMarginsCss(margins.unit, margins.top, margins.right,
-                                                                 margins.bottom, margins.left)
-                                           : std::string()) +
+                             EbookFontFaceRules(fonts_) +
+                                 (margins.save ? EbookPageMarginsCss(margins.unit, margins.top, margins.right,
+                                                                     margins.bottom, margins.left)
+                                               : std::string()) +
                                  styles_.StyleSheet());
     if (HasCoverPage())
       book_.files.emplace_back("Ops/cover.css",
                                "body{margin:0}\r\n.p0{text-indent:0;margin:0;text-align:center}");
     for (auto& file : contents_) book_.files.push_back(std::move(file));
+    for (std::size_t i = 0; i < fonts_.size(); ++i)
+      book_.files.emplace_back("Ops/fonts/" + fonts_[i].fileName, fontBytes[i]);
     for (auto& picture : pictures_) book_.files.emplace_back("Ops/images/" + picture.name, std::move(picture.bytes));
     return std::move(book_);
   }
@@ -1198,6 +1209,21 @@ class TEpubWriter {
 
   // ---- Package document and navigation ----------------------------------------------------
 
+  // The embedded fonts' bytes; a file that cannot be read is left out of
+  // the book with its rule and manifest item.
+  std::vector<std::string> ReadFontFiles() {
+    std::vector<std::string> bytes;
+    std::vector<TEbookFontFile> readable;
+    for (TEbookFontFile& font : fonts_) {
+      std::string contents;
+      if (platform::ReadWholeFile(font.path, kMaxEmbeddedFontBytes, contents) || contents.empty()) continue;
+      bytes.push_back(std::move(contents));
+      readable.push_back(std::move(font));
+    }
+    fonts_ = std::move(readable);
+    return bytes;
+  }
+
   std::string PackageDocument() {
     std::string opf =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
@@ -1250,6 +1276,9 @@ class TEpubWriter {
     for (const TFile& file : files_)
       opf += "<item id=\"" + ManifestId(file) + "\" href=\"" + file.name +
              "\" media-type=\"application/xhtml+xml\"/>\r\n";
+    for (std::size_t i = 0; i < fonts_.size(); ++i)
+      opf += "<item id=\"idfont" + Int(static_cast<std::int64_t>(i) + 1) + "\" href=\"fonts/" + fonts_[i].fileName +
+             "\" media-type=\"application/vnd.ms-opentype\"/>\r\n";
     for (const TPicture& picture : pictures_)
       opf += "<item id=\"" + picture.id + "\" href=\"images/" + picture.name + "\" media-type=\"" +
              (picture.jpeg ? "image/jpeg" : "image/png") + "\"/>\r\n";
@@ -1317,6 +1346,7 @@ class TEpubWriter {
   TEbookOptions options_;
   std::int32_t limit_;
   const TEpubProgress& progress_;
+  std::vector<TEbookFontFile> fonts_;
   TEbookStyles styles_;
   TEpubBook book_;
   std::vector<std::pair<std::string, std::string>> contents_;

@@ -39,6 +39,10 @@ struct TEbookOptions {
   bool limitSize = false;
   // The fonts' names go into the style sheet.
   bool saveFonts = true;
+  // With saveFonts, the book carries the installed font files of the
+  // families it uses, but those of the families named here.
+  bool embedFonts = false;
+  std::vector<std::u16string> embedExceptions;
   TEbookMargins margins;
   // Note references show the notes' running numbers, else the numbers the
   // document shows; custom marks stay as they are.

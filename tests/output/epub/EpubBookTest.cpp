@@ -16,6 +16,7 @@
 #include "formats/OpenSaveTestSupport.h"
 #include "output/epub/EpubChunks.h"
 #include "output/epub/EpubWriter.h"
+#include "platform/fonts/FontMatch.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TempFiles.h"
 
@@ -407,6 +408,56 @@ TEST(EpubBook, TheSizeSwitchKeepsPackedFilesSmallWhileProgressMovesOn) {
   EXPECT_FALSE(RunEbookExport(*document, (temp / "no-folder" / "book.epub").string(), Metadata(), {}).Ok());
   EXPECT_EQ(ended, false);
   EXPECT_FALSE(std::filesystem::exists(temp / "no-folder"));
+}
+
+TEST(EpubBook, EmbeddedFontsAreTheInstalledFilesOfTheFamiliesUsed) {
+  const std::vector<platform::TFontFile> serif = platform::MatchFontFiles("Liberation Serif", false, false, false);
+  if (serif.empty() || serif.front().family != "Liberation Serif" || !serif.front().path.ends_with(".ttf"))
+    GTEST_SKIP() << "Liberation Serif is not installed";
+  const auto document = RtfDocument(
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}{\\f1\\fswiss Liberation Sans;}"
+      "{\\f2\\fswiss Nowhere Grotesque;}}\\pard\\plain\\fs24 Serif text with {\\b bold} words,"
+      " {\\f1 a sans part} and {\\f2 a font nobody has}.\\par}");
+  const struct {
+    const char* name;
+    bool save;
+    bool embed;
+    std::vector<std::u16string> exceptions;
+    std::vector<std::string> families;  // "Family/weight" of each rule, in order
+  } cases[] = {
+      {"every installed family", true, true, {}, {"Liberation Serif/normal", "Liberation Serif/bold", "Liberation Sans/normal"}},
+      {"an exception, named in another case", true, true, {u"liberation SANS"}, {"Liberation Serif/normal", "Liberation Serif/bold"}},
+      {"saved but not embedded", true, false, {}, {}},
+      {"not saved", false, true, {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TEbookOptions options;
+    options.saveFonts = c.save;
+    options.embedFonts = c.embed;
+    options.embedExceptions = c.exceptions;
+    const TEpubBook book = WriteEpub(*document, Metadata(), options, kNoChunkLimit);
+    const std::string css = File(book, "style.css");
+    const std::string opf = File(book, "content.opf");
+    std::vector<std::string> families;
+    for (std::size_t at = css.find("@font-face{"); at != std::string::npos; at = css.find("@font-face{", at + 1)) {
+      const std::string rule = css.substr(at, css.find('}', at) - at);
+      const std::size_t name = rule.find("font-family:\"") + 13;
+      const std::size_t weight = rule.find("font-weight:") + 12;
+      families.push_back(rule.substr(name, rule.find('"', name) - name) + "/" +
+                         rule.substr(weight, rule.find(';', weight) - weight));
+      // The file the rule names is in the book, not empty, and listed.
+      const std::size_t url = rule.find("url(fonts/") + 10;
+      const std::string file = rule.substr(url, rule.find(')', url) - url);
+      EXPECT_EQ(file.find(' '), std::string::npos) << file;
+      const std::string* bytes = book.Find("Ops/fonts/" + file);
+      EXPECT_TRUE(bytes && bytes->size() > 1000) << file;
+      EXPECT_NE(opf.find("href=\"fonts/" + file + "\" media-type=\"application/vnd.ms-opentype\""), std::string::npos)
+          << file;
+    }
+    EXPECT_EQ(families, c.families) << css;
+    EXPECT_EQ(opf.find("idfont" + std::to_string(c.families.size() + 1)), std::string::npos);
+  }
 }
 
 }  // namespace
