@@ -1421,6 +1421,11 @@ TEpubBook WriteEpub(TDoc& document, const TEbookMetadata& metadata, const TEbook
 
 TFormatResult RunEbookExport(TDoc& document, const std::string& path, TEbookMetadata metadata,
                              const TEbookOptions& options) {
+  // The custom data goes into the package document as it is: data that is
+  // no well-formed fragment would leave a book no reader opens.
+  if (const int line = CustomDataFaultLine(metadata.customData); line != 0)
+    return TFormatResult::Failed(TFormatFailure::kDamaged,
+                                 "the custom data is not well-formed XML at line " + std::to_string(line));
   if (metadata.identifier.empty()) metadata.identifier = Utf8ToUtf16("XQV-" + NewUniqueId());
   TBookProgress shown(path, document.ParCount(), options.limitSize);
   const TEpubProgress firstPass = [&](std::int32_t paragraph) { shown.Step(paragraph, false); };

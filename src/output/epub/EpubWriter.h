@@ -75,8 +75,10 @@ TEpubBook WriteEpub(TDoc& document, const TEbookMetadata& metadata, const TEbook
 
 // Writes the book to the file (UTF-8 path), with as many passes as the size
 // limit needs, the status bar's progress showing unless the format settings
-// are silent; the file is replaced only once it is complete. The eBook
-// command calls this with the dialog's metadata and switches.
+// are silent; the file is replaced only once it is complete. Custom data
+// that CustomDataFaultLine refuses writes nothing (kDamaged, the line in
+// the detail). The eBook command calls this with the dialog's metadata and
+// switches.
 TFormatResult RunEbookExport(TDoc& document, const std::string& path, TEbookMetadata metadata,
                              const TEbookOptions& options);
 

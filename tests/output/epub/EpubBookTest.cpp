@@ -408,6 +408,15 @@ TEST(EpubBook, TheSizeSwitchKeepsPackedFilesSmallWhileProgressMovesOn) {
   EXPECT_FALSE(RunEbookExport(*document, (temp / "no-folder" / "book.epub").string(), Metadata(), {}).Ok());
   EXPECT_EQ(ended, false);
   EXPECT_FALSE(std::filesystem::exists(temp / "no-folder"));
+
+  // Custom data a reader could not parse leaves the earlier book alone.
+  TEbookMetadata faulty = Metadata();
+  faulty.customData = "<dc:source>A</dc:source>\n<dc:source>Tom & Jerry</dc:source>";
+  const auto before = std::filesystem::last_write_time(path);
+  const TFormatResult refused = RunEbookExport(*document, path, faulty, {});
+  EXPECT_EQ(refused.failure, TFormatFailure::kDamaged);
+  EXPECT_NE(refused.detail.find("line 2"), std::string::npos) << refused.detail;
+  EXPECT_EQ(std::filesystem::last_write_time(path), before);
 }
 
 TEST(EpubBook, EmbeddedFontsAreTheInstalledFilesOfTheFamiliesUsed) {
