@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """Books written by xqvconv, read as a reading system would: long.rtf with
-the size switch (every content file under 250,000 bytes) and a sample of
-every corpus folder we open. For each book: "mimetype" is the first member,
-stored, as `unzip -lv` lists it; the container names a package document
-whose manifest holds every member and whose spine names manifest items;
-every XHTML file and the package and navigation files parse as XML, use
-no heading element XHTML 1.1 lacks, and every link inside the book reaches
-a file and an anchor that exist. pandoc reads the books back with 98 % of
-our plain text's paragraphs (table cells one by one), over long.rtf and
-over the corpus sample; the worst books are listed.
+the size switch (every content file under 250,000 bytes) and with its fonts
+embedded, and a sample of every corpus folder we open. For each book:
+"mimetype" is the first member, stored, as `unzip -lv` lists it; the
+container names a package document whose manifest holds every member and
+whose spine names manifest items; every XHTML file and the package and
+navigation files parse as XML, use no heading element XHTML 1.1 lacks, and
+every link inside the book reaches a file and an anchor that exist. pandoc
+reads the books back with 98 % of our plain text's paragraphs (table cells
+one by one), over long.rtf and over the corpus sample; the worst books are
+listed.
 
   epub_peers_test.py XQVCONV WORKDIR
 
@@ -175,6 +176,18 @@ def main():
         expect(len(files) > 1, "long.rtf: the size switch cut nothing")
         wanted, lost = share_read(xqvconv, long_rtf, book, work)
         report_share("long.rtf", [("long.rtf", wanted, lost)])
+
+    book = os.path.join(work, "long-fonts.epub")
+    result = run(xqvconv, "--epub-embed-fonts", long_rtf, book)
+    expect(result.returncode == 0, "long.rtf with fonts: " + result.stderr.strip())
+    if result.returncode == 0:
+        check_book(book, False)
+        with zipfile.ZipFile(book) as archive:
+            fonts = [n for n in archive.namelist() if n.startswith("Ops/fonts/")]
+            css = archive.read("Ops/style.css").decode("utf-8")
+        print(f"long.rtf with fonts: {len(fonts)} font files")
+        expect(fonts and css.count("@font-face{") == len(fonts),
+               f"long.rtf with fonts: {len(fonts)} files, {css.count('@font-face{')} rules")
 
     rows = []
     corpus = os.path.join(shared, "corpus")
