@@ -154,6 +154,19 @@ def report_share(what, rows):
     expect(share >= 0.98, f"{what}: pandoc reads only {share:.1%} of our paragraphs")
 
 
+def write_book(xqvconv, flags, source, book, label, size_limit):
+    """Converts and checks a book; False when there is none to read on. A
+    source the readers refuse (exit codes 6 to 9) is no failure."""
+    result = run(xqvconv, *flags, source, book)
+    if result.returncode in (6, 7, 8, 9) and not flags:
+        return False
+    expect(result.returncode == 0, f"{label}: {result.stderr.strip()}")
+    if result.returncode != 0:
+        return False
+    check_book(book, size_limit)
+    return True
+
+
 def main():
     xqvconv, work = sys.argv[1], sys.argv[2]
     peers.exit_without(["unzip", "pandoc"])
@@ -166,10 +179,7 @@ def main():
     os.makedirs(work)
 
     book = os.path.join(work, "long.epub")
-    result = run(xqvconv, "--epub-size-limit", long_rtf, book)
-    expect(result.returncode == 0, "long.rtf: " + result.stderr.strip())
-    if result.returncode == 0:
-        check_book(book, True)
+    if write_book(xqvconv, ["--epub-size-limit"], long_rtf, book, "long.rtf", True):
         with zipfile.ZipFile(book) as archive:
             files = [n for n in archive.namelist() if re.match(r"Ops/\d{3}\.html$", n)]
         print(f"long.rtf: {len(files)} content files")
@@ -178,10 +188,7 @@ def main():
         report_share("long.rtf", [("long.rtf", wanted, lost)])
 
     book = os.path.join(work, "long-fonts.epub")
-    result = run(xqvconv, "--epub-embed-fonts", long_rtf, book)
-    expect(result.returncode == 0, "long.rtf with fonts: " + result.stderr.strip())
-    if result.returncode == 0:
-        check_book(book, False)
+    if write_book(xqvconv, ["--epub-embed-fonts"], long_rtf, book, "long.rtf with fonts", False):
         with zipfile.ZipFile(book) as archive:
             fonts = [n for n in archive.namelist() if n.startswith("Ops/fonts/")]
             css = archive.read("Ops/style.css").decode("utf-8")
@@ -197,12 +204,7 @@ def main():
     for source in peers.sample(sources, 8, "corpus books", thinnable=False):
         label = os.path.join(os.path.basename(os.path.dirname(source)), os.path.basename(source))
         target = os.path.join(work, label.replace(os.sep, "-") + ".epub")
-        result = run(xqvconv, source, target)
-        if result.returncode in (6, 7, 8, 9):
-            continue  # refused by the reader: no book to check
-        expect(result.returncode == 0, f"{label}: {result.stderr.strip()}")
-        if result.returncode == 0:
-            check_book(target, False)
+        if write_book(xqvconv, [], source, target, label, False):
             wanted, lost = share_read(xqvconv, source, target, work)
             rows.append((label, wanted, lost))
     report_share("corpus books", rows)
