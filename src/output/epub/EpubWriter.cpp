@@ -187,6 +187,7 @@ struct TFile {
   std::vector<TPart> parts;
   bool picturePage = false;
   bool coverPage = false;
+  bool linear = true;  // in the spine's reading order
 };
 
 // The status bar's progress while a book is written ("Saving document
@@ -541,6 +542,18 @@ class TEpubWriter {
       files_.front().parts.front().title =
           files_.size() == 1 ? meta_.title : TitlePageName(language_);
     }
+    // Readers need a file to read in order and a place in the navigation:
+    // a book that is nothing but its cover reads the cover in order, and a
+    // book without any title is reached through its first file, titled
+    // with the book.
+    for (TFile& file : files_) file.linear = !file.coverPage;
+    if (!files_.empty() && std::none_of(files_.begin(), files_.end(), [](const TFile& file) { return file.linear; }))
+      files_.front().linear = true;
+    const auto titled = [](const TFile& file) {
+      return std::any_of(file.parts.begin(), file.parts.end(), [](const TPart& part) { return !part.title.empty(); });
+    };
+    if (!files_.empty() && !files_.front().parts.empty() && std::none_of(files_.begin(), files_.end(), titled))
+      files_.front().parts.front().title = meta_.title.empty() ? Utf8ToUtf16(files_.front().name) : meta_.title;
     fileOfPar_.assign(static_cast<std::size_t>(doc_.ParCount()), {});
     for (const TFile& file : files_) {
       for (const TPart& part : file.parts) {
@@ -1284,7 +1297,7 @@ class TEpubWriter {
              (picture.jpeg ? "image/jpeg" : "image/png") + "\"/>\r\n";
     opf += "</manifest>\r\n<spine toc=\"ncx\">\r\n";
     for (const TFile& file : files_)
-      opf += "<itemref idref=\"" + ManifestId(file) + "\"" + (file.coverPage ? " linear=\"no\"" : "") + "/>\r\n";
+      opf += "<itemref idref=\"" + ManifestId(file) + "\"" + (file.linear ? "" : " linear=\"no\"") + "/>\r\n";
     opf += "</spine>\r\n";
     const TFile* cover = nullptr;
     for (const TFile& file : files_) {

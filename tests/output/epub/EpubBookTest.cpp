@@ -310,6 +310,30 @@ TEST(EpubBook, ALargeFirstPictureBecomesTheCoverPage) {
   EXPECT_EQ(book.Find("Ops/images/img2.png"), nullptr);
 }
 
+// Readers refuse a spine with nothing to read in order and a navigation
+// without a point: a book that is only its cover, or has no title at all,
+// still gets both.
+TEST(EpubBook, EveryBookHasAFileReadInOrderAndANavigationPoint) {
+  const struct {
+    const char* name;
+    std::string body;
+    const char* spine;
+  } cases[] = {
+      {"only a cover", "\\pard\\plain " + kLargePicture + "\\par", "<itemref idref=\"id001\"/>\r\n</spine>"},
+      {"a leading page break and no heading", "\\pard\\plain \\page\\par\\pard\\plain Text.\\par",
+       "<itemref idref=\"id001\"/>\r\n<itemref idref=\"id002\"/>\r\n</spine>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto document = RtfDocument(kHead + c.body + "}");
+    const TEpubBook book = WriteEpub(*document, Metadata(), {}, kNoChunkLimit);
+    EXPECT_NE(File(book, "content.opf").find(c.spine), std::string::npos) << File(book, "content.opf");
+    EXPECT_NE(File(book, "toc.ncx").find("<text>Small Book</text>\r\n</navLabel>\r\n<content src=\"001.html\"/>"),
+              std::string::npos)
+        << File(book, "toc.ncx");
+  }
+}
+
 TEST(EpubBook, ClassesAndSpansHoldOnlyWhatDiffers) {
   const struct {
     const char* name;
