@@ -9,7 +9,7 @@ navigation files parse as XML, use no heading element XHTML 1.1 lacks, and
 every link inside the book reaches a file and an anchor that exist. pandoc
 reads the books back with 98 % of our plain text's paragraphs (table cells
 one by one), over long.rtf and over the corpus sample; the worst books are
-listed.
+listed. epubcheck, when installed, finds no errors in long.rtf's book.
 
   epub_peers_test.py XQVCONV WORKDIR
 
@@ -154,6 +154,27 @@ def report_share(what, rows):
     expect(share >= 0.98, f"{what}: pandoc reads only {share:.1%} of our paragraphs")
 
 
+# Debian's epubcheck is a JAR; started through java, as the packaged
+# command needs the kernel's JAR handler, which containers often lack.
+EPUBCHECK_JAR = "/usr/share/java/epubcheck.jar"
+
+
+def epubcheck(book, label):
+    """epubcheck's verdict on one book; its start alone takes seconds, so
+    only long.rtf's book is checked. Absent, the check is skipped, unless
+    scripts/install-deps is said to have installed every tool."""
+    if not (os.path.exists(EPUBCHECK_JAR) and shutil.which("java")):
+        print(f"{label}: epubcheck is not installed, not checked")
+        expect(not os.environ.get("QUILMERE_REQUIRE_TOOLS"), "epubcheck is not installed")
+        return
+    result = run("java", "-jar", EPUBCHECK_JAR, book)
+    faults = [line for line in result.stdout.splitlines() + result.stderr.splitlines()
+              if line.startswith(("ERROR", "FATAL", "WARNING"))]
+    expect(result.returncode == 0 and not faults, f"{label}: epubcheck finds {faults[:3]}")
+    if result.returncode == 0 and not faults:
+        print(f"{label}: epubcheck finds no errors")
+
+
 def write_book(xqvconv, flags, source, book, label, size_limit):
     """Converts and checks a book; False when there is none to read on. A
     source the readers refuse (exit codes 6 to 9) is no failure."""
@@ -184,6 +205,7 @@ def main():
             files = [n for n in archive.namelist() if re.match(r"Ops/\d{3}\.html$", n)]
         print(f"long.rtf: {len(files)} content files")
         expect(len(files) > 1, "long.rtf: the size switch cut nothing")
+        epubcheck(book, "long.rtf")
         wanted, lost = share_read(xqvconv, long_rtf, book, work)
         report_share("long.rtf", [("long.rtf", wanted, lost)])
 
