@@ -119,16 +119,7 @@ TEST(PdfExportView, ViewsWithHiddenWhiteSpaceExportWholePagesAndComeBack) {
     ViewOf(doc).ViewOrigin = {0, 1234};
 
     testing::TScriptedUserInterfaceScope ui;
-    std::string caption;
-    std::int64_t maximum = 0;
-    std::vector<std::int64_t> steps;
-    std::optional<bool> ended;
-    ui->progressStart = [&](const std::string& text, std::int64_t end) {
-      caption = text;
-      maximum = end;
-    };
-    ui->progressStep = [&](std::int64_t position) { steps.push_back(position); };
-    ui->progressEnd = [&](bool succeeded) { ended = succeeded; };
+    const auto& [caption, maximum, steps, ended] = ui->progressSeen;
 
     const std::string path = (temp / "view.pdf").string();
     const bool exported = ExportToPdf(doc, path, {}).Ok();

@@ -151,13 +151,26 @@ class TScriptedUserInterface final : public IUserInterface {
     return answer(request);
   }
 
+  // The progress display as last shown: its caption and maximum, every
+  // step since it started, and how it ended (unset while it shows).
+  struct TProgressSeen {
+    std::string caption;
+    std::int64_t maximum = 0;
+    std::vector<std::int64_t> steps;
+    std::optional<bool> ended;
+  };
+  TProgressSeen progressSeen;
+
   void ProgressStart(const std::string& caption, std::int64_t maximum) override {
+    progressSeen = {caption, maximum, {}, std::nullopt};
     if (progressStart) progressStart(caption, maximum);
   }
   void ProgressStep(std::int64_t position) override {
+    progressSeen.steps.push_back(position);
     if (progressStep) progressStep(position);
   }
   void ProgressEnd(bool succeeded) override {
+    progressSeen.ended = succeeded;
     if (progressEnd) progressEnd(succeeded);
   }
 };

@@ -95,7 +95,8 @@ constexpr const char* kUsage =
     "                  also XQVCONV_PDF_PASSWORD), --pdf-a (PDF/A-3B metadata),\n"
     "                  --no-outline (no bookmarks of the headings)\n"
     "  OUTPUT.epub takes: --epub-size-limit (content files under 250,000 bytes),\n"
-    "                  --epub-identifier=T (else a new one each time); the title and\n"
+    "                  --epub-identifier=T (else a new one each time), --epub-embed-fonts\n"
+    "                  (the installed font files of the families used); the title and\n"
     "                  author are the document's own\n"
     "exit codes:\n"
     "  0 done                    6 INPUT is damaged\n"
@@ -227,6 +228,8 @@ bool ParseArguments(int argc, char** argv, TArguments& arguments) {
       TakePassword(argv[i] + kPasswordOption.size(), arguments);
     } else if (argument == "--epub-size-limit") {
       arguments.epub.limitSize = true;
+    } else if (argument == "--epub-embed-fonts") {
+      arguments.epub.embedFonts = true;
     } else if (argument.starts_with("--epub-identifier=")) {
       arguments.epubIdentifier = Utf8ToUtf16(argument.substr(18));
     } else if (argument.starts_with("--pdf-") || argument == "--no-outline") {

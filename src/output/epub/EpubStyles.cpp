@@ -285,6 +285,16 @@ int TEbookStyles::Register(std::vector<std::string>& list, const std::string& cs
   return static_cast<int>(list.size()) - 1;
 }
 
+std::vector<TFontFormat> TEbookStyles::UsedCharFormats() const {
+  std::vector<TFontFormat> formats;
+  for (const TKind& kind : kinds_) {
+    for (const auto& [key, count] : kind.chars.entries) {
+      if (count > 0) formats.push_back(key.format);
+    }
+  }
+  return formats;
+}
+
 std::string TEbookStyles::StyleSheet() const {
   std::string sheet = "a{text-decoration:inherit;color:inherit}\r\n";
   for (int k = 0; k < kEbookKinds; ++k) {

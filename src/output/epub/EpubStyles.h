@@ -71,6 +71,9 @@ class TEbookStyles {
   int CellStyle(const std::string& css) { return Register(cells_, css); }
   int LineStyle(const std::string& css) { return Register(lines_, css); }
 
+  // The character formats the text uses, every kind's in turn.
+  std::vector<TFontFormat> UsedCharFormats() const;
+
   // The whole style sheet (without a final line break).
   std::string StyleSheet() const;
 

@@ -2,6 +2,7 @@
 // addresses and the custom metadata check.
 #include "output/epub/EpubText.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -266,6 +267,36 @@ std::string EmLength(std::int64_t twips, std::int32_t baseHalfPoints) {
   if (text.starts_with("0.")) text.erase(0, 1);
   if (text.starts_with("-0.")) text.erase(1, 1);
   return text + "em";
+}
+
+namespace {
+
+// "1,5" as "1.5"; "0" for anything but digits with at most one point.
+std::string MarginNumber(std::string_view typed) {
+  std::string number;
+  for (const char c : typed) {
+    if (c != ' ') number += c == ',' ? '.' : c;
+  }
+  const bool digits = !number.empty() && number != "." &&
+                      std::count(number.begin(), number.end(), '.') <= 1 &&
+                      std::all_of(number.begin(), number.end(),
+                                  [](char c) { return c == '.' || (c >= '0' && c <= '9'); });
+  return digits ? number : "0";
+}
+
+}  // namespace
+
+std::string EbookPageMarginsCss(int unit, std::string_view top, std::string_view right,
+                                std::string_view bottom, std::string_view left) {
+  static constexpr std::array<std::string_view, 6> kUnits = {"%", "in", "cm", "em", "pt", "px"};
+  const std::string_view name = kUnits[static_cast<std::size_t>(std::clamp(unit, 0, 5))];
+  std::string css = "@page{margin:";
+  for (const std::string_view value : {top, right, bottom, left}) {
+    if (css.back() != ':') css += ' ';
+    css += MarginNumber(value);
+    css += name;
+  }
+  return css + "}\r\nbody{margin:0}\r\n";
 }
 
 std::string EbookElementName(int kind) {

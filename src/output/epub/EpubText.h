@@ -24,6 +24,13 @@ std::u16string TitlePageName(std::string_view languageCode);
 // decimals: 360 in 12-point text is "1.5em", 120 ".5em", 0 "0".
 std::string EmLength(std::int64_t twips, std::int32_t baseHalfPoints);
 
+// The style sheet's first rules for the margins: "@page{margin:...}" in
+// the unit (0..5: "%", "in", "cm", "em", "pt", "px"), top, right, bottom,
+// left, and a body without margins of its own. A value that is not a
+// number of at least 0 is written as 0, so that the style sheet holds.
+std::string EbookPageMarginsCss(int unit, std::string_view top, std::string_view right,
+                                std::string_view bottom, std::string_view left);
+
 // The element of a heading level (1..9; 0 for body text): XHTML 1.1 stops
 // at h6, so the three deepest levels share it.
 std::string EbookElementName(int kind);

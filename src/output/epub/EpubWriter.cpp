@@ -12,7 +12,9 @@
 #include "core/AttrAccess.h"
 #include "core/Files.h"
 #include "core/Formats.h"
+#include "core/TextLocalization.h"
 #include "core/Twips.h"
+#include "core/UserInterface.h"
 #include "core/containers/ZipWriter.h"
 #include "core/pictures/Jpeg.h"
 #include "core/pictures/Png.h"
@@ -32,16 +34,23 @@
 #include "document/TableRows.h"
 #include "formats/CssValues.h"
 #include "formats/FieldNumbers.h"
+#include "formats/FormatServices.h"
 #include "formats/HtmlGlyphs.h"
 #include "formats/html/HtmlTableGrid.h"
 #include "output/epub/EpubChunks.h"
+#include "output/epub/EpubFonts.h"
 #include "output/epub/EpubStyles.h"
 #include "output/epub/EpubText.h"
+#include "platform/base/FileIO.h"
+#include "resources/UiTexts.h"
 
 namespace qm {
 namespace {
 
 constexpr std::int64_t kLargestFileBytes = 250000;
+// Font files larger than this (some CJK fonts) would make a book too heavy
+// for a reader.
+constexpr std::size_t kMaxEmbeddedFontBytes = 32 * 1024 * 1024;
 constexpr std::int32_t kFirstSizeLimit = 245000;
 constexpr std::string_view kCoverBookmark = "_ebook_cover";
 // Pictures more than three inches each way (twips times scale in per cent)
@@ -178,13 +187,50 @@ struct TFile {
   std::vector<TPart> parts;
   bool picturePage = false;
   bool coverPage = false;
+  bool linear = true;  // in the spine's reading order
+};
+
+// The status bar's progress while a book is written ("Saving document
+// ..."), over the paragraphs of the content files; none when running
+// silently. With the size switch, the first pass fills the first half and
+// any further pass the second, which never moves back. Ends as failed
+// unless told otherwise.
+class TBookProgress {
+ public:
+  TBookProgress(const std::string& path, std::int32_t paragraphs, bool severalPasses)
+      : shown_(!CurrentFormatSettings().silent), paragraphs_(std::max(paragraphs, 1)) {
+    if (!shown_) return;
+    std::u16string name = Utf8ToUtf16(path);
+    if (const auto& shorten = FormatServices().shortenForStatus) name = shorten(name);
+    UserInterface().ProgressStart(FormatUiText(kTxtSavingDocument, Utf16ToUtf8(name)),
+                                  std::int64_t{paragraphs_} * (severalPasses ? 2 : 1));
+  }
+  ~TBookProgress() {
+    if (shown_) UserInterface().ProgressEnd(succeeded_);
+  }
+  TBookProgress(const TBookProgress&) = delete;
+  TBookProgress& operator=(const TBookProgress&) = delete;
+
+  void Step(std::int32_t paragraph, bool laterPass) {
+    const std::int64_t position = std::int64_t{paragraph} + (laterPass ? paragraphs_ : 0);
+    if (!shown_ || position <= reached_) return;
+    reached_ = position;
+    UserInterface().ProgressStep(position);
+  }
+  void Succeeded() { succeeded_ = true; }
+
+ private:
+  bool shown_;
+  std::int32_t paragraphs_;
+  std::int64_t reached_ = 0;
+  bool succeeded_ = false;
 };
 
 class TEpubWriter {
  public:
   TEpubWriter(TDoc& document, const TEbookMetadata& metadata, const TEbookOptions& options,
-              std::int32_t limit)
-      : doc_(document), meta_(metadata), options_(options), limit_(limit),
+              std::int32_t limit, const TEpubProgress& progress)
+      : doc_(document), meta_(metadata), options_(options), limit_(limit), progress_(progress),
         styles_(options.saveFonts) {}
 
   TEpubBook Write() {
@@ -196,12 +242,16 @@ class TEpubWriter {
     for (const TFile& file : files_) WriteContentFile(file);
     styles_.Finish();
     counting_ = false;
+    if (options_.saveFonts && options_.embedFonts)
+      fonts_ = FindEbookFontFiles(styles_.UsedCharFormats(), options_.embedExceptions);
+    const std::vector<std::string> fontBytes = ReadFontFiles();
     std::string manifestFiles;
     for (const TFile& file : files_) {
       const std::string body = WriteContentFile(file);
       book_.largest = std::max<std::int64_t>(book_.largest, static_cast<std::int64_t>(body.size()));
       book_.total += static_cast<std::int64_t>(body.size());
       contents_.emplace_back("Ops/" + file.name, body);
+      if (progress_ && !file.parts.empty()) progress_(file.parts.back().last);
     }
     book_.files.emplace_back("META-INF/container.xml",
                              "<?xml version=\"1.0\"?><container version=\"1.0\" "
@@ -210,11 +260,19 @@ class TEpubWriter {
                              "media-type=\"application/oebps-package+xml\"/></rootfiles></container>");
     book_.files.emplace_back("Ops/content.opf", PackageDocument());
     book_.files.emplace_back("Ops/toc.ncx", Navigation());
-    book_.files.emplace_back("Ops/style.css", styles_.StyleSheet());
+    const TEbookMargins& margins = options_.margins;
+    book_.files.emplace_back("Ops/style.css",
+                             EbookFontFaceRules(fonts_) +
+                                 (margins.save ? EbookPageMarginsCss(margins.unit, margins.top, margins.right,
+                                                                     margins.bottom, margins.left)
+                                               : std::string()) +
+                                 styles_.StyleSheet());
     if (HasCoverPage())
       book_.files.emplace_back("Ops/cover.css",
                                "body{margin:0}\r\n.p0{text-indent:0;margin:0;text-align:center}");
     for (auto& file : contents_) book_.files.push_back(std::move(file));
+    for (std::size_t i = 0; i < fonts_.size(); ++i)
+      book_.files.emplace_back("Ops/fonts/" + fonts_[i].fileName, fontBytes[i]);
     for (auto& picture : pictures_) book_.files.emplace_back("Ops/images/" + picture.name, std::move(picture.bytes));
     return std::move(book_);
   }
@@ -342,7 +400,7 @@ class TEpubWriter {
 
   TListItem ListItemOf(const TPar& paragraph, int level) const {
     const TAutoList* list = ListOf(paragraph);
-    if (!list || level < kBodyLevel || tableDepth_ > 0) return {};
+    if (!list || level < kBodyLevel || tableDepth_ > 0 || options_.manualLists) return {};
     const int own = std::clamp(GetAttrOr(paragraph.format, kParListLevel, 0), 0, kListLevelCount - 1);
     const int depth = list->EffectiveLevel(own);
     if (numberedLists_.contains(list)) return {true, true, list->Level(0).numberingStyle, 0};
@@ -484,6 +542,18 @@ class TEpubWriter {
       files_.front().parts.front().title =
           files_.size() == 1 ? meta_.title : TitlePageName(language_);
     }
+    // Readers need a file to read in order and a place in the navigation:
+    // a book that is nothing but its cover reads the cover in order, and a
+    // book without any title is reached through its first file, titled
+    // with the book.
+    for (TFile& file : files_) file.linear = !file.coverPage;
+    if (!files_.empty() && std::none_of(files_.begin(), files_.end(), [](const TFile& file) { return file.linear; }))
+      files_.front().linear = true;
+    const auto titled = [](const TFile& file) {
+      return std::any_of(file.parts.begin(), file.parts.end(), [](const TPart& part) { return !part.title.empty(); });
+    };
+    if (!files_.empty() && !files_.front().parts.empty() && std::none_of(files_.begin(), files_.end(), titled))
+      files_.front().parts.front().title = meta_.title.empty() ? Utf8ToUtf16(files_.front().name) : meta_.title;
     fileOfPar_.assign(static_cast<std::size_t>(doc_.ParCount()), {});
     for (const TFile& file : files_) {
       for (const TPart& part : file.parts) {
@@ -742,29 +812,61 @@ class TEpubWriter {
     }
   }
 
-  // A note's own mark, or its running number in its kind's numbering style.
+  // A note's own mark, else its number in its kind's numbering style,
+  // enclosed in braces when the options ask for them.
   std::u16string NoteMarkText(const TField& reference) {
-    if (!reference.markText.empty()) return reference.markText;
-    if (noteNumbers_.empty()) {
-      std::array<int, 2> counts{0, 0};
-      for (std::int32_t p = mainFirst_; p <= mainLast_; ++p) {
-        TContentWalker walker(doc_.Par(p).content);
-        for (TStreamItem item; walker.Next(item);) {
-          if (!item.isTag || item.code != kTagFieldStart) continue;
-          const TField* field = ObjectFromRef<TField>(item.value);
-          if (field && field->kind == kFieldNoteReference)
-            noteNumbers_[field] = ++counts[NoteKindOf(*field) == kEndnote ? 1 : 0];
+    const std::u16string text = !reference.markText.empty() ? reference.markText : NoteNumberText(reference);
+    return options_.bracketNoteReferences ? u"{" + text + u"}" : text;
+  }
+
+  // The running number among the notes of its kind, or the one the
+  // document shows, in the numbering style of the reference's section.
+  std::u16string NoteNumberText(const TField& reference) {
+    if (!notesNumbered_) NumberNotes();
+    const std::map<const TField*, std::int32_t>& numbers =
+        options_.numberNotesContinuously ? runningNumbers_ : shownNumbers_;
+    const auto found = numbers.find(&reference);
+    const std::int32_t number = found != numbers.end() ? found->second : reference.number;
+    const TSection& section = doc_.SectionOfPar(std::max(reference.start.paragraph, mainFirst_));
+    return FormatNumber(number, NoteOptions(section, NoteKindOf(reference)).numberingStyle);
+  }
+
+  static const TNoteOptions& NoteOptions(const TSection& section, int noteKind) {
+    return noteKind == kEndnote ? section.endnoteOptions : section.footnoteOptions;
+  }
+
+  // Both numberings of the main text's references, footnotes and endnotes
+  // apart. The document's own starts at its section's first number and
+  // starts again where a section asks; numbers restarting on each page are
+  // known only once the document is laid out, and taken from it then.
+  void NumberNotes() {
+    notesNumbered_ = true;
+    std::array<std::int32_t, 2> running{0, 0};
+    std::array<std::int32_t, 2> shown{0, 0};
+    const TSection* section = nullptr;
+    for (std::int32_t p = mainFirst_; p <= mainLast_; ++p) {
+      const TSection& here = doc_.SectionOfPar(p);
+      if (&here != section) {
+        for (const int kind : {kFootnote, kEndnote}) {
+          const TNoteOptions& options = NoteOptions(here, kind);
+          if (!section || options.restart == kNotesRestartEachSection)
+            shown[kind == kEndnote ? 1 : 0] = std::max(options.startNumber, 1) - 1;
         }
+        section = &here;
+      }
+      TContentWalker walker(doc_.Par(p).content);
+      for (TStreamItem item; walker.Next(item);) {
+        if (!item.isTag || item.code != kTagFieldStart) continue;
+        const TField* field = ObjectFromRef<TField>(item.value);
+        if (!field || field->kind != kFieldNoteReference) continue;
+        const int kind = NoteKindOf(*field);
+        const std::size_t slot = kind == kEndnote ? 1 : 0;
+        runningNumbers_[field] = ++running[slot];
+        ++shown[slot];
+        const bool byPage = NoteOptions(here, kind).restart == kNotesRestartEachPage;
+        shownNumbers_[field] = byPage && field->number > 0 ? field->number : shown[slot];
       }
     }
-    const auto found = noteNumbers_.find(&reference);
-    const std::int32_t number = found != noteNumbers_.end() ? found->second : reference.number;
-    std::int32_t style = 0;
-    if (!doc_.Sections.empty() && doc_.Sections.front()) {
-      const TSection& section = *doc_.Sections.front();
-      style = (NoteKindOf(reference) == kEndnote ? section.endnoteOptions : section.footnoteOptions).numberingStyle;
-    }
-    return FormatNumber(number, style);
   }
 
   static int NoteKindOf(const TField& reference) {
@@ -1120,6 +1222,21 @@ class TEpubWriter {
 
   // ---- Package document and navigation ----------------------------------------------------
 
+  // The embedded fonts' bytes; a file that cannot be read is left out of
+  // the book with its rule and manifest item.
+  std::vector<std::string> ReadFontFiles() {
+    std::vector<std::string> bytes;
+    std::vector<TEbookFontFile> readable;
+    for (TEbookFontFile& font : fonts_) {
+      std::string contents;
+      if (platform::ReadWholeFile(font.path, kMaxEmbeddedFontBytes, contents) || contents.empty()) continue;
+      bytes.push_back(std::move(contents));
+      readable.push_back(std::move(font));
+    }
+    fonts_ = std::move(readable);
+    return bytes;
+  }
+
   std::string PackageDocument() {
     std::string opf =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
@@ -1172,12 +1289,15 @@ class TEpubWriter {
     for (const TFile& file : files_)
       opf += "<item id=\"" + ManifestId(file) + "\" href=\"" + file.name +
              "\" media-type=\"application/xhtml+xml\"/>\r\n";
+    for (std::size_t i = 0; i < fonts_.size(); ++i)
+      opf += "<item id=\"idfont" + Int(static_cast<std::int64_t>(i) + 1) + "\" href=\"fonts/" + fonts_[i].fileName +
+             "\" media-type=\"application/vnd.ms-opentype\"/>\r\n";
     for (const TPicture& picture : pictures_)
       opf += "<item id=\"" + picture.id + "\" href=\"images/" + picture.name + "\" media-type=\"" +
              (picture.jpeg ? "image/jpeg" : "image/png") + "\"/>\r\n";
     opf += "</manifest>\r\n<spine toc=\"ncx\">\r\n";
     for (const TFile& file : files_)
-      opf += "<itemref idref=\"" + ManifestId(file) + "\"" + (file.coverPage ? " linear=\"no\"" : "") + "/>\r\n";
+      opf += "<itemref idref=\"" + ManifestId(file) + "\"" + (file.linear ? "" : " linear=\"no\"") + "/>\r\n";
     opf += "</spine>\r\n";
     const TFile* cover = nullptr;
     for (const TFile& file : files_) {
@@ -1238,6 +1358,8 @@ class TEpubWriter {
   const TEbookMetadata& meta_;
   TEbookOptions options_;
   std::int32_t limit_;
+  const TEpubProgress& progress_;
+  std::vector<TEbookFontFile> fonts_;
   TEbookStyles styles_;
   TEpubBook book_;
   std::vector<std::pair<std::string, std::string>> contents_;
@@ -1289,7 +1411,9 @@ class TEpubWriter {
   const TField* link_ = nullptr;
   int openLinkDepth_ = 0;
   const TField* noteMark_ = nullptr;
-  std::map<const TField*, int> noteNumbers_;
+  bool notesNumbered_ = false;
+  std::map<const TField*, std::int32_t> runningNumbers_;
+  std::map<const TField*, std::int32_t> shownNumbers_;
 };
 
 }  // namespace
@@ -1302,23 +1426,31 @@ const std::string* TEpubBook::Find(std::string_view name) const {
 }
 
 TEpubBook WriteEpub(TDoc& document, const TEbookMetadata& metadata, const TEbookOptions& options,
-                    std::int32_t limit) {
+                    std::int32_t limit, const TEpubProgress& progress) {
   TEbookMetadata given = metadata;
   if (given.identifier.empty()) given.identifier = Utf8ToUtf16("XQV-" + NewUniqueId());
-  return TEpubWriter(document, given, options, std::max(limit, 1)).Write();
+  return TEpubWriter(document, given, options, std::max(limit, 1), progress).Write();
 }
 
 TFormatResult RunEbookExport(TDoc& document, const std::string& path, TEbookMetadata metadata,
                              const TEbookOptions& options) {
+  // The custom data goes into the package document as it is: data that is
+  // no well-formed fragment would leave a book no reader opens.
+  if (const int line = CustomDataFaultLine(metadata.customData); line != 0)
+    return TFormatResult::Failed(TFormatFailure::kDamaged,
+                                 "the custom data is not well-formed XML at line " + std::to_string(line));
   if (metadata.identifier.empty()) metadata.identifier = Utf8ToUtf16("XQV-" + NewUniqueId());
+  TBookProgress shown(path, document.ParCount(), options.limitSize);
+  const TEpubProgress firstPass = [&](std::int32_t paragraph) { shown.Step(paragraph, false); };
+  const TEpubProgress laterPass = [&](std::int32_t paragraph) { shown.Step(paragraph, true); };
   TEpubBook book;
   if (!options.limitSize) {
-    book = WriteEpub(document, metadata, options, kNoChunkLimit);
+    book = WriteEpub(document, metadata, options, kNoChunkLimit, firstPass);
   } else {
     std::int32_t limit = kFirstSizeLimit;
-    book = WriteEpub(document, metadata, options, limit);
+    book = WriteEpub(document, metadata, options, limit, firstPass);
     if (book.total <= kLargestFileBytes && book.forcedBoundaries >= 2) {
-      book = WriteEpub(document, metadata, options, kNoChunkLimit);
+      book = WriteEpub(document, metadata, options, kNoChunkLimit, laterPass);
     } else {
       // Markup makes a file larger than its characters: narrow the limit
       // until the largest file fits, or stops shrinking.
@@ -1326,7 +1458,7 @@ TFormatResult RunEbookExport(TDoc& document, const std::string& path, TEbookMeta
       for (int pass = 0; pass < 32 && book.largest > kLargestFileBytes && book.largest != previous; ++pass) {
         previous = book.largest;
         limit = static_cast<std::int32_t>(std::int64_t{limit} * 249000 / book.largest);
-        book = WriteEpub(document, metadata, options, limit);
+        book = WriteEpub(document, metadata, options, limit, laterPass);
       }
     }
   }
@@ -1339,6 +1471,7 @@ TFormatResult RunEbookExport(TDoc& document, const std::string& path, TEbookMeta
   for (const auto& [name, bytes] : book.files) ok = ok && zip.AddData(Utf8ToUtf16(name), bytes);
   if (!ok || !zip.Finish())
     return TFormatResult::Failed(TFormatFailure::kInputOutput, "the book cannot be written");
+  shown.Succeeded();
   return TFormatResult::Done();
 }
 

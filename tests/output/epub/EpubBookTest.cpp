@@ -3,16 +3,22 @@
 // the title, cover, identifier, language, classes and spans become.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "core/containers/ZipReader.h"
 #include "core/text/Unicode.h"
 #include "document/Document.h"
+#include "document/Sections.h"
 #include "formats/Open.h"
 #include "formats/OpenSaveTestSupport.h"
 #include "output/epub/EpubChunks.h"
 #include "output/epub/EpubWriter.h"
+#include "platform/fonts/FontMatch.h"
+#include "support/ScriptedUserInterface.h"
+#include "support/TempFiles.h"
 
 namespace qm {
 namespace {
@@ -152,10 +158,10 @@ TEST(EpubBook, NotesAndBookmarksAreReachedAcrossFiles) {
   // The note's reference and its text link to each other; a link to a
   // bookmark in the same file names the anchor alone.
   EXPECT_NE(text.find("<a id=\"a0\"></a>Text with a note<a id=\"a1\"></a><a href=\"notes.html#a2\">"
-                      "<span class=\"t1\">1</span></a> and a <a href=\"#a0\">jump</a>."),
+                      "<span class=\"t1\">{1}</span></a> and a <a href=\"#a0\">jump</a>."),
             std::string::npos)
       << text;
-  EXPECT_NE(notes.find("<a id=\"a2\"></a><a href=\"001.html#a1\"><span class=\"t1\">1</span></a> The note text."),
+  EXPECT_NE(notes.find("<a id=\"a2\"></a><a href=\"001.html#a1\"><span class=\"t1\">{1}</span></a> The note text."),
             std::string::npos)
       << notes;
   // The closing heading opens the notes file and keeps its title.
@@ -163,6 +169,45 @@ TEST(EpubBook, NotesAndBookmarksAreReachedAcrossFiles) {
   EXPECT_NE(notes.find("<title>Notes</title>"), std::string::npos);
   EXPECT_NE(File(book, "toc.ncx").find("<text>Notes</text>\r\n</navLabel>\r\n<content src=\"notes.html\"/>"),
             std::string::npos);
+}
+
+TEST(EpubBook, NoteReferencesFollowTheNumberingOptions) {
+  // Footnotes numbered from 5 in the document, starting again at 1 in the
+  // second section.
+  const std::string note = "{\\super\\chftn{\\footnote\\pard\\plain{\\super\\chftn} A note.}}";
+  const auto document = RtfDocument(kHead + "\\ftnstart5\\pard\\plain One" + note + " two" + note +
+                                    ".\\par\\sect\\sectd\\sbknone\\pard\\plain Three" + note + ".\\par}");
+  ASSERT_EQ(document->Sections.size(), 2u);
+  document->Sections[1]->footnoteOptions.restart = kNotesRestartEachSection;
+  document->Sections[1]->footnoteOptions.startNumber = 1;
+  const struct {
+    bool brackets;
+    bool continuous;
+    const char* references;
+  } cases[] = {
+      {true, true, "{1} {2} {3}"},
+      {false, true, "1 2 3"},
+      {false, false, "5 6 1"},
+      {true, false, "{5} {6} {1}"},
+  };
+  for (const auto& c : cases) {
+    TEbookOptions options;
+    options.bracketNoteReferences = c.brackets;
+    options.numberNotesContinuously = c.continuous;
+    const TEpubBook book = WriteEpub(*document, Metadata(), options, kNoChunkLimit);
+    for (const std::string name : {"001.html", "notes.html"}) {
+      // The references' texts, each the text of a link to the other file.
+      std::string seen;
+      const std::string html = File(book, name);
+      for (std::size_t at = html.find("<a href=\""); at != std::string::npos; at = html.find("<a href=\"", at + 1)) {
+        const std::size_t end = html.find("</a>", at);
+        std::string inner = html.substr(at, end - at);
+        while (inner.find('<') != std::string::npos) inner.erase(inner.find('<'), inner.find('>') - inner.find('<') + 1);
+        seen += (seen.empty() ? "" : " ") + inner;
+      }
+      EXPECT_EQ(seen, c.references) << name << " brackets " << c.brackets << " continuous " << c.continuous;
+    }
+  }
 }
 
 TEST(EpubBook, ListsTheReaderCanNumberBecomeListElements) {
@@ -192,6 +237,16 @@ TEST(EpubBook, ListsTheReaderCanNumberBecomeListElements) {
   EXPECT_NE(css.find("ol,ul{margin:0}\r\nli{"), std::string::npos) << css;
   EXPECT_NE(css.find(".li0{list-style-type:decimal;margin-left:3em;"), std::string::npos) << css;
   EXPECT_NE(css.find(".li1{list-style-type:disc;margin-left:3em;"), std::string::npos) << css;
+
+  // "Save manual lists": every label stays text, no list element at all.
+  TEbookOptions manual;
+  manual.manualLists = true;
+  const TEpubBook kept = WriteEpub(*document, Metadata(), manual, kNoChunkLimit);
+  const std::string keptText = File(kept, "001.html");
+  for (const char* label : {">1. Apples</p>", ">2. Pears</p>", ">\u2022 Plums</p>", "Figs</p>"})
+    EXPECT_NE(keptText.find(label), std::string::npos) << label << "\n" << keptText;
+  for (const char* element : {"<ol>", "<ul>", "<li ", "ol,ul{"})
+    EXPECT_EQ((keptText + File(kept, "style.css")).find(element), std::string::npos) << element;
 }
 
 TEST(EpubBook, TheGuideLeadsToTheContentsAndTheBeginning) {
@@ -255,6 +310,30 @@ TEST(EpubBook, ALargeFirstPictureBecomesTheCoverPage) {
   EXPECT_EQ(book.Find("Ops/images/img2.png"), nullptr);
 }
 
+// Readers refuse a spine with nothing to read in order and a navigation
+// without a point: a book that is only its cover, or has no title at all,
+// still gets both.
+TEST(EpubBook, EveryBookHasAFileReadInOrderAndANavigationPoint) {
+  const struct {
+    const char* name;
+    std::string body;
+    const char* spine;
+  } cases[] = {
+      {"only a cover", "\\pard\\plain " + kLargePicture + "\\par", "<itemref idref=\"id001\"/>\r\n</spine>"},
+      {"a leading page break and no heading", "\\pard\\plain \\page\\par\\pard\\plain Text.\\par",
+       "<itemref idref=\"id001\"/>\r\n<itemref idref=\"id002\"/>\r\n</spine>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto document = RtfDocument(kHead + c.body + "}");
+    const TEpubBook book = WriteEpub(*document, Metadata(), {}, kNoChunkLimit);
+    EXPECT_NE(File(book, "content.opf").find(c.spine), std::string::npos) << File(book, "content.opf");
+    EXPECT_NE(File(book, "toc.ncx").find("<text>Small Book</text>\r\n</navLabel>\r\n<content src=\"001.html\"/>"),
+              std::string::npos)
+        << File(book, "toc.ncx");
+  }
+}
+
 TEST(EpubBook, ClassesAndSpansHoldOnlyWhatDiffers) {
   const struct {
     const char* name;
@@ -312,6 +391,105 @@ TEST(EpubBook, ClassesAndSpansHoldOnlyWhatDiffers) {
     }
     for (const std::string& text : c.present) EXPECT_NE(all.find(text), std::string::npos) << text << "\n" << all;
     for (const std::string& text : c.absent) EXPECT_EQ(all.find(text), std::string::npos) << text << "\n" << all;
+  }
+}
+
+// Text whose markup is five times its characters ("&" is "&amp;"): cutting
+// by characters alone would give files of a megabyte, so the size switch
+// narrows its limit over further passes while the status bar's progress
+// moves on and never back.
+TEST(EpubBook, TheSizeSwitchKeepsPackedFilesSmallWhileProgressMovesOn) {
+  std::string rtf = kHead;
+  for (int i = 0; i < 1000; ++i) rtf += "\\pard\\plain " + std::string(400, '&') + "\\par";
+  const auto document = RtfDocument(rtf + "}");
+  const testing::TTempFolder temp;
+  const std::string path = (temp / "ampersands.epub").string();
+
+  testing::TScriptedUserInterfaceScope ui;
+  const auto& [caption, maximum, steps, ended] = ui->progressSeen;
+  TEbookOptions options;
+  options.limitSize = true;
+  ASSERT_TRUE(RunEbookExport(*document, path, Metadata(), options).Ok());
+
+  EXPECT_NE(caption.find("ampersands.epub"), std::string::npos) << caption;
+  ASSERT_FALSE(steps.empty());
+  EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()) &&
+              std::adjacent_find(steps.begin(), steps.end()) == steps.end());
+  EXPECT_GT(steps.back(), maximum / 2) << "a further pass shows in the second half";
+  EXPECT_LE(steps.back(), maximum);
+  EXPECT_EQ(ended, true);
+
+  TUnpackedZip zip;
+  ASSERT_TRUE(zip.Open(Utf8ToUtf16(path)).Ok());
+  int contentFiles = 0;
+  for (const auto& member : zip.Members()) {
+    if (!member.entry.name.ends_with(".html")) continue;
+    ++contentFiles;
+    EXPECT_LT(member.entry.size, 250000u) << member.entry.name;
+  }
+  EXPECT_GE(contentFiles, 8);
+
+  EXPECT_FALSE(RunEbookExport(*document, (temp / "no-folder" / "book.epub").string(), Metadata(), {}).Ok());
+  EXPECT_EQ(ended, false);
+  EXPECT_FALSE(std::filesystem::exists(temp / "no-folder"));
+
+  // Custom data a reader could not parse leaves the earlier book alone.
+  TEbookMetadata faulty = Metadata();
+  faulty.customData = "<dc:source>A</dc:source>\n<dc:source>Tom & Jerry</dc:source>";
+  const auto before = std::filesystem::last_write_time(path);
+  const TFormatResult refused = RunEbookExport(*document, path, faulty, {});
+  EXPECT_EQ(refused.failure, TFormatFailure::kDamaged);
+  EXPECT_NE(refused.detail.find("line 2"), std::string::npos) << refused.detail;
+  EXPECT_EQ(std::filesystem::last_write_time(path), before);
+}
+
+TEST(EpubBook, EmbeddedFontsAreTheInstalledFilesOfTheFamiliesUsed) {
+  const std::vector<platform::TFontFile> serif = platform::MatchFontFiles("Liberation Serif", false, false, false);
+  if (serif.empty() || serif.front().family != "Liberation Serif" || !serif.front().path.ends_with(".ttf"))
+    GTEST_SKIP() << "Liberation Serif is not installed";
+  const auto document = RtfDocument(
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}{\\f1\\fswiss Liberation Sans;}"
+      "{\\f2\\fswiss Nowhere Grotesque;}}\\pard\\plain\\fs24 Serif text with {\\b bold} words,"
+      " {\\f1 a sans part} and {\\f2 a font nobody has}.\\par}");
+  const struct {
+    const char* name;
+    bool save;
+    bool embed;
+    std::vector<std::u16string> exceptions;
+    std::vector<std::string> families;  // "Family/weight" of each rule, in order
+  } cases[] = {
+      {"every installed family", true, true, {}, {"Liberation Serif/normal", "Liberation Serif/bold", "Liberation Sans/normal"}},
+      {"an exception, named in another case", true, true, {u"liberation SANS"}, {"Liberation Serif/normal", "Liberation Serif/bold"}},
+      {"saved but not embedded", true, false, {}, {}},
+      {"not saved", false, true, {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TEbookOptions options;
+    options.saveFonts = c.save;
+    options.embedFonts = c.embed;
+    options.embedExceptions = c.exceptions;
+    const TEpubBook book = WriteEpub(*document, Metadata(), options, kNoChunkLimit);
+    const std::string css = File(book, "style.css");
+    const std::string opf = File(book, "content.opf");
+    std::vector<std::string> families;
+    for (std::size_t at = css.find("@font-face{"); at != std::string::npos; at = css.find("@font-face{", at + 1)) {
+      const std::string rule = css.substr(at, css.find('}', at) - at);
+      const std::size_t name = rule.find("font-family:\"") + 13;
+      const std::size_t weight = rule.find("font-weight:") + 12;
+      families.push_back(rule.substr(name, rule.find('"', name) - name) + "/" +
+                         rule.substr(weight, rule.find(';', weight) - weight));
+      // The file the rule names is in the book, not empty, and listed.
+      const std::size_t url = rule.find("url(fonts/") + 10;
+      const std::string file = rule.substr(url, rule.find(')', url) - url);
+      EXPECT_EQ(file.find(' '), std::string::npos) << file;
+      const std::string* bytes = book.Find("Ops/fonts/" + file);
+      EXPECT_TRUE(bytes && bytes->size() > 1000) << file;
+      EXPECT_NE(opf.find("href=\"fonts/" + file + "\" media-type=\"application/vnd.ms-opentype\""), std::string::npos)
+          << file;
+    }
+    EXPECT_EQ(families, c.families) << css;
+    EXPECT_EQ(opf.find("idfont" + std::to_string(c.families.size() + 1)), std::string::npos);
   }
 }
 

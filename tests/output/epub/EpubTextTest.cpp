@@ -63,6 +63,30 @@ TEST(EpubText, LengthsAreEmOfTheBaseSize) {
   for (const auto& c : cases) EXPECT_EQ(EmLength(c.twips, c.base), c.em) << c.twips << "/" << c.base;
 }
 
+TEST(EpubText, PageMarginsInTheirUnitHoldTheStyleSheetTogether) {
+  const struct {
+    int unit;
+    const char* top;
+    const char* right;
+    const char* bottom;
+    const char* left;
+    const char* css;
+  } cases[] = {
+      {2, "0.5", "0.5", "0.5", "0.5", "@page{margin:0.5cm 0.5cm 0.5cm 0.5cm}"},
+      {0, "5", "1,25", "0", "10", "@page{margin:5% 1.25% 0% 10%}"},
+      {5, "12", "12", "24", "24", "@page{margin:12px 12px 24px 24px}"},
+      // Nothing but a number reaches the style sheet.
+      {1, "1}body{display:none", "-1", "", "1.2.3", "@page{margin:0in 0in 0in 0in}"},
+      {9, "1", "2", "3", "4", "@page{margin:1px 2px 3px 4px}"},
+      {-1, "1", "2", "3", "4", "@page{margin:1% 2% 3% 4%}"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EbookPageMarginsCss(c.unit, c.top, c.right, c.bottom, c.left),
+              std::string(c.css) + "\r\nbody{margin:0}\r\n")
+        << c.unit << " " << c.top;
+  }
+}
+
 TEST(EpubText, HeadingsBelowSixShareTheLastElement) {
   const char* expected[] = {"p", "h1", "h2", "h3", "h4", "h5", "h6", "h6", "h6", "h6"};
   for (int kind = 0; kind <= 9; ++kind) EXPECT_EQ(EbookElementName(kind), expected[kind]);
