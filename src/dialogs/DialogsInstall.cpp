@@ -32,6 +32,7 @@
 #include "dialogs/LanguageDialog.h"
 #include "dialogs/ListFormatDialog.h"
 #include "dialogs/ListsPanel.h"
+#include "dialogs/OptionalMessagesDialog.h"
 #include "dialogs/OverusedWordsWindow.h"
 #include "dialogs/PageSettingsDialog.h"
 #include "dialogs/PasteSpecialDialog.h"
@@ -43,6 +44,8 @@
 #include "dialogs/RevealPanel.h"
 #include "dialogs/ScaleFontDialog.h"
 #include "dialogs/SectionsPanel.h"
+#include "dialogs/SpotlightDialog.h"
+#include "dialogs/StatusBarItemsDialog.h"
 #include "dialogs/StrEditDialog.h"
 #include "dialogs/StringListEditor.h"
 #include "dialogs/StylesPanel.h"
@@ -50,6 +53,7 @@
 #include "dialogs/TableCommandDialogs.h"
 #include "dialogs/TextConvDialog.h"
 #include "dialogs/TocIndexInstall.h"
+#include "dialogs/ZoomDialogs.h"
 #include "ui/commands/FormattingDialogs.h"
 
 namespace qm {
@@ -120,6 +124,10 @@ void InstallDialogs() {
   InstallPrintingDialogs();
   InstallCustomizeToolbars();
   InstallPersonalizeWizard();
+  InstallOptionalMessagesDialog();
+  InstallStatusBarItemsDialog();
+  InstallZoomDialogs();
+  InstallSpotlightDialog();
 }
 
 }  // namespace qm
