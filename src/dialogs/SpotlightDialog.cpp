@@ -113,12 +113,13 @@ void AppendRtfText(std::string& rtf, std::u16string_view text) {
 
 // Three previous sentences, an empty paragraph, the current paragraph of
 // three lines with the caret's stand-in ending the middle one, an empty
-// paragraph and three next sentences, in 11 points.
+// paragraph and three next sentences, in 11 points. A blank follows each
+// repeated sentence, which would otherwise run into the next.
 std::string SampleRtf(const std::u16string& caretText) {
   const std::string text =
-      FormatUiText(kTxtSpotlightSampleFormat, UiText(kTxtPreviousParagraph),
+      FormatUiText(kTxtSpotlightSampleFormat, UiText(kTxtPreviousParagraph) + " ",
                    UiText(kTxtCurrentParagraph), UiText(kTxtCurrentParagraphLine),
-                   Utf16ToUtf8(caretText), UiText(kTxtNextParagraph));
+                   Utf16ToUtf8(caretText), UiText(kTxtNextParagraph) + " ");
   std::string rtf = "{\\rtf1\\ansi\\deff0\\pard\\plain\\fs" + std::to_string(kSampleFontHalfPoints) + " ";
   AppendRtfText(rtf, Utf8ToUtf16(text));
   return rtf + "\\par}";
@@ -155,11 +156,7 @@ class TBorrowedSpotlight {
 
 QImage SpotlightPreviewImage(std::int32_t flags, std::int32_t minimumHeight, QSize size,
                              const std::u16string& caretText) {
-  QImage image(size, QImage::Format_RGB32);
-  image.fill(QColor::fromRgb(static_cast<QRgb>(0)));
   const TColor paper = ColorManager().DrawingPalette().Color(kColorPageBackground);
-  image.fill(QColor(static_cast<int>(RedOf(paper)), static_cast<int>(GreenOf(paper)),
-                    static_cast<int>(BlueOf(paper))));
   auto document = std::make_unique<TDoc>(true);
   {
     // The sample gets a window of its own, never one of the program's.
@@ -168,7 +165,11 @@ QImage SpotlightPreviewImage(std::int32_t flags, std::int32_t minimumHeight, QSi
     const bool read = LoadFromMemory(*document, SampleRtf(caretText));
     ViewOf(*document);
     SetWindowFactory(std::move(previous));
-    if (!read) return image;
+    if (!read) {
+      QImage blank(size, QImage::Format_RGB32);
+      blank.fill(platform::ToQColor(paper));
+      return blank;
+    }
   }
   TDoc& doc = *document;
   // Read as documents are, the sample took the default zoom: it shows at 100 %.
@@ -191,11 +192,13 @@ QImage SpotlightPreviewImage(std::int32_t flags, std::int32_t minimumHeight, QSi
   view.ViewOrigin = {-kPreviewInset, -kPreviewInset};
   view.SpotlightOn = true;
   const TBorrowedSpotlight borrowed(SpotlightSettingsOf(flags, minimumHeight));
+  // A canvas with pixel rows of its own: the dimming works on pixels, also
+  // where no service bitmap is installed.
+  platform::TQtCanvas canvas(size.width(), size.height());
+  canvas.FillRect({0, 0, size.width(), size.height()}, paper);
+  for (int pass = 0; pass < 2; ++pass) Paint(doc, &canvas, nullptr);
+  QImage image = canvas.Image()->convertToFormat(QImage::Format_RGB32);
   QPainter painter(&image);
-  for (int pass = 0; pass < 2; ++pass) {
-    platform::TQtCanvas canvas(painter, QRect(QPoint(0, 0), size));
-    Paint(doc, &canvas, nullptr);
-  }
   painter.setPen(QColor(128, 128, 128));
   painter.setBrush(Qt::NoBrush);
   painter.drawRect(QRect(QPoint(0, 0), size).adjusted(0, 0, -1, -1));

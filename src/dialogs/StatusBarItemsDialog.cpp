@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QListWidgetItem>
 
 #include "core/settings/ConfigMan.h"
 #include "ui/commands/CommandContext.h"
@@ -38,18 +39,20 @@ TCustomizeStatusBarForm::TCustomizeStatusBarForm(QWidget* parent)
   caption->setBuddy(list_);
   caption->setWordWrap(true);
   caption->setGeometry(s(10), s(8), s(300), s(32));
-  list_->setGeometry(s(10), s(42), s(300), s(300));
+  list_->setGeometry(s(10), s(42), s(300), s(346));
   const auto items = static_cast<std::uint32_t>(LiveItems()) | kStatusItemNotifications;
   for (int item = 0; item < kStatusBarItemCount; ++item) {
     list_->addItem(QString::fromStdString(StatusPanelName(item)));
     list_->SetChecked(item, (items >> item & 1u) != 0 ? kChecked : kUnchecked);
   }
   list_->SetItemDisabled(kStatusBarItemCount - 1, true);
+  QListWidgetItem* notifications = list_->item(kStatusBarItemCount - 1);
+  notifications->setFlags(notifications->flags() & ~Qt::ItemIsEnabled);
   list_->AddSelectAllBox();
   list_->setCurrentRow(0);
   list_->onClickCheck = [this](TCheckListBox&) { ItemsChanged(); };
   const TDlgButtons& buttons = Buttons();
-  setFixedSize(s(320), s(372) + buttons.buttonHeight + buttons.bottomMargin);
+  setFixedSize(s(320), s(418) + buttons.buttonHeight + buttons.bottomMargin);
 }
 
 void TCustomizeStatusBarForm::ItemsChanged() {

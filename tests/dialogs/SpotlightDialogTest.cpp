@@ -102,16 +102,14 @@ TEST_F(SpotlightDialogTest, AHiddenCaretStopsTheBlinking) {
 // not with the live ones, which it leaves as they were.
 TEST_F(SpotlightDialogTest, ThePreviewDimsWithTheDialogsFlags) {
   ViewOptions().spotlight.dimming = 0;
-  const auto dimmedPixels = [](const QImage& image) {
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x) count += image.pixel(x, y) == qRgb(85, 85, 85);
-    return count;
-  };
+  // Below the sample, well outside the lit line; beside the caret's line.
+  const QPoint below(150, 330);
+  const QPoint lit(280, 108);
   const QImage heavy = SpotlightPreviewImage(0x10, 0, kPreviewSize, u"|");
   const QImage none = SpotlightPreviewImage(0, 0, kPreviewSize, u"|");
-  EXPECT_GT(dimmedPixels(heavy), kPreviewSize.width() * 100);
-  EXPECT_EQ(dimmedPixels(none), 0);
+  EXPECT_LT(qGray(heavy.pixel(below)), 128);
+  EXPECT_EQ(heavy.pixel(lit), qRgb(255, 255, 255));
+  EXPECT_EQ(none.pixel(below), qRgb(255, 255, 255));
   EXPECT_EQ(ViewOptions().spotlight.dimming, 0);
 }
 

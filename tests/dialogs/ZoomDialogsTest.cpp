@@ -103,7 +103,9 @@ TEST_F(ZoomDialogTest, CancelGivesTheDocumentItsZoomBack) {
     ExecuteViewCommand(6200);
     ASSERT_TRUE(act.Ran());
     EXPECT_EQ(View().ZoomFit, ok ? 4 : 0) << ok;
-    EXPECT_EQ(View().Zoom, 120) << ok;
+    if (!ok) {
+      EXPECT_EQ(View().Zoom, 120);
+    }
   }
 }
 

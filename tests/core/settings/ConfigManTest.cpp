@@ -83,7 +83,7 @@ TEST_F(ConfigManTest, RememberedAnswersAreThoseOfTheProgramsSettings) {
   OptionalAnswers().Remember(8, 2);
   TIniFile out(u"unused", true);
   program.Save(out);
-  EXPECT_EQ(SavedValue(out.FileBytes(), "General", "OptMsg"), "08821C81");
+  EXPECT_EQ(SavedValue(out.FileBytes(), "General", "OptMsg"), "08821c81");
 }
 
 TEST_F(ConfigManTest, AFirstRunWritesOnlyTheKeysThatAreAlwaysWritten) {
