@@ -87,10 +87,10 @@ else
   if [ -z "$shown" ]; then
     fail "Customize Status Bar... opened no Status Bar dialog"
   else
-    # The list has the focus on its first item; Zoom is the 19th, and the
-    # zoom slider before it shows no number.
-    keys Home
-    for _ in $(seq 1 18); do xdotool key Down; done
+    # Alt+C puts the focus into the list, on its first item; Zoom is the
+    # 19th. The zoom slider before it shows no number.
+    keys alt+c
+    for _ in $(seq 1 18); do xdotool key Down; sleep 0.15; done
     keys space
     wait_until '! last_line "status bar:" | grep -qF "%"' \
       || fail "unticking Zoom left its panel: $(last_line "status bar:")"
@@ -160,7 +160,7 @@ fi
 end_program
 
 # ---- Spotlight, Cancel at its first use ----
-spotlight_setting() { grep -i '^Spotlight=' "$settings" | head -1; }
+spotlight_setting() { grep -i '^Spotlight=' "$settings" | head -1 | tr -d '\r'; }
 open_copy "$sample" spotlight.rtf
 keys alt+v g
 pid="$program_pid"
@@ -217,7 +217,7 @@ open_copy "$sample" message.rtf
 visible() { xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null | wc -l; }
 windows_before="$(visible)"
 before="$(count "message: ")"
-menu_item Tools '&?Calculate' alt+t
+menu_item Tools '&?Calculate\tAlt\+=' alt+t
 sleep 2
 shot message-switched-off
 # The shell logs every message asked for, shown or not: the question was
