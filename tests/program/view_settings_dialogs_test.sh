@@ -36,8 +36,9 @@ end_program() {
   sleep 0.5
 }
 
-# row_runs <y>: the screen row's runs of white pixels as "start-end ...",
-# from a fresh screenshot.
+# From a fresh screenshot: screen_rows white-run <y>, the longest run of
+# white pixels on the row; screen_rows column <x> <top> <bottom>, the counts
+# of white and of dimmed (grey) pixels down the column.
 screen_rows() {
   import -window root -depth 8 "$work/screen.ppm"
   python3 - "$work/screen.ppm" "$@" <<'PY'
