@@ -6,8 +6,8 @@
 
 #include "core/Errors.h"
 #include "core/MessageButtons.h"
+#include "core/settings/ConfigMan.h"
 #include "core/settings/Settings.h"
-#include "core/ProgramState.h"
 
 namespace qm {
 namespace {
@@ -128,6 +128,8 @@ void TOptionalAnswers::Write(TSettingsStorage& store) const {
   if (!pairs.empty()) store.WriteBinary("OptMsg", pairs);
 }
 
-TOptionalAnswers& OptionalAnswers() { return ProgramState().Part<TOptionalAnswers>(); }
+// The settings own the table, so an answer remembered in a message box is
+// written at exit and the Options dialog's copy replaces it on OK.
+TOptionalAnswers& OptionalAnswers() { return GetConfigMan().Options().general.messageAnswers; }
 
 }  // namespace qm

@@ -34,6 +34,7 @@
 #include "dialogs/LanguageDialog.h"
 #include "dialogs/ListFormatDialog.h"
 #include "dialogs/ListsPanel.h"
+#include "dialogs/OptionalMessagesDialog.h"
 #include "dialogs/OverusedWordsWindow.h"
 #include "dialogs/PageSettingsDialog.h"
 #include "dialogs/PasteSpecialDialog.h"
@@ -47,6 +48,8 @@
 #include "dialogs/ScaleFontDialog.h"
 #include "dialogs/SectionsPanel.h"
 #include "dialogs/SoundsDialog.h"
+#include "dialogs/SpotlightDialog.h"
+#include "dialogs/StatusBarItemsDialog.h"
 #include "dialogs/StrEditDialog.h"
 #include "dialogs/StringListEditor.h"
 #include "dialogs/StylesPanel.h"
@@ -54,6 +57,7 @@
 #include "dialogs/TableCommandDialogs.h"
 #include "dialogs/TextConvDialog.h"
 #include "dialogs/TocIndexInstall.h"
+#include "dialogs/ZoomDialogs.h"
 #include "ui/commands/FormattingDialogs.h"
 
 namespace qm {
@@ -128,6 +132,10 @@ void InstallDialogs() {
   InstallPersonalizeWizard();
   InstallHotKeyDialogs();
   InstallSoundsDialog();
+  InstallOptionalMessagesDialog();
+  InstallStatusBarItemsDialog();
+  InstallZoomDialogs();
+  InstallSpotlightDialog();
 }
 
 }  // namespace qm

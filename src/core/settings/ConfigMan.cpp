@@ -853,13 +853,7 @@ void TConfigMan::LoadGeneral(TSettingsStorage& store) {
     } else if (key == "TOC") {
       g.tocFieldCode = store.ReadWideStringDef("TOC", DefaultTOCFieldCode());
     } else if (key == "OptMsg") {
-      const auto bytes = store.ReadBinary("OptMsg");
-      if (bytes && bytes->size() % 2 == 0) {
-        for (std::size_t k = bytes->size(); k >= 2; k -= 2) {
-          const std::uint8_t message = (*bytes)[k - 2];
-          if (message < kOptionalMessageCount) g.messageAnswers[message] = (*bytes)[k - 1];
-        }
-      }
+      g.messageAnswers.Read(store);
     } else if (key == "ComplexCmdHotKeys%d") {
       // Read early with the other hot-key lists.
     } else if (key == "EbookMeta" || key == "WritingData") {
@@ -905,13 +899,7 @@ void TConfigMan::SaveGeneral(TSettingsStorage& store) {
     } else if (key == "TOC") {
       store.WriteWideStringDef("TOC", g.tocFieldCode, DefaultTOCFieldCode());
     } else if (key == "OptMsg") {
-      std::vector<std::uint8_t> pairs;
-      for (std::size_t m = 0; m < g.messageAnswers.size(); ++m) {
-        if (g.messageAnswers[m] == 0) continue;
-        pairs.push_back(static_cast<std::uint8_t>(m));
-        pairs.push_back(g.messageAnswers[m]);
-      }
-      if (!pairs.empty()) store.WriteBinary("OptMsg", pairs);
+      g.messageAnswers.Write(store);
     } else if (key == "ComplexCmdHotKeys%d") {
       for (int k = 0; k < 4; ++k)
         store.WriteStringIfSet("ComplexCmdHotKeys" + std::to_string(k),

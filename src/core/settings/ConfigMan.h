@@ -78,7 +78,8 @@ struct TGeneralOptions {
   std::int32_t keyboardAccelerators = 0;
   std::u16string tocFieldCode;
   std::u16string tocTemplate;
-  std::array<std::uint8_t, kOptionalMessageCount> messageAnswers{};
+  // The live table the message boxes consult (OptionalAnswers()).
+  TOptionalAnswers messageAnswers;
   std::string notifications1;
   std::string notifications2;
   std::string hotKeyOverrides;  // hexadecimal, the hot-key manager's own record

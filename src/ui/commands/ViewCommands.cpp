@@ -52,6 +52,7 @@ enum : std::int32_t {
   kCmdHorizontalScrollBar = 6080,
   kCmdVerticalScrollBar = 6081,
   kCmdStatusBar = 6140,
+  kCmdZoomDialog = 6200,
   kCmdZoomPageWidth = 6170,
   kCmdZoom100 = 6174,
   kCmdZoomOut = 6195,
@@ -78,6 +79,7 @@ enum : std::int32_t {
   kCmdWrapToWindowView = 8102,
   kCmdHideWhiteSpace = 8110,
   kCmdSpotlight = 8120,
+  kCmdSpotlightSettings = 8121,
   kCmdCloseSpotlight = 8122,
   kCmdSplitHorizontally = 8129,
   kCmdSplitVertically = 8130,
@@ -92,14 +94,12 @@ constexpr std::int32_t kSoundFullScreen = 3020;
 // The optional message that asks before a header or footer is dropped for
 // the previous section's.
 constexpr int kSameAsPreviousMessage = 15;
-// Bits of the Spotlight settings byte.
-constexpr std::int32_t kSpotlightDialogFirst = 0x80;
-constexpr std::int32_t kSpotlightKeepsPosition = 0x40;
 // In Full Screen the Rorizuz Oziva stays (and with it the Format Picker).
 constexpr std::int32_t kFullScreenKeepsBoards = 0x10;
 
 struct TViewCommandState {
   TViewCommandHooks hooks;
+  TViewDialogs dialogs;
   bool fullScreen = false;
 };
 
@@ -298,14 +298,35 @@ void SwitchWhiteSpace() {
   }
 }
 
-bool SpotlightDialogWanted(const TDoc& target) {
-  return !ViewOf(target).SpotlightOn && (StoredView().spotlightFlags & kSpotlightDialogFirst) != 0;
+// The Spotlight settings through their dialog on the stored ones; whatever
+// the answer, they count as seen afterwards. True on OK.
+bool EditSpotlightSettings() {
+  TViewOptions& stored = StoredView();
+  std::int32_t flags = stored.spotlightFlags;
+  std::int32_t height = stored.spotlightHeight;
+  const std::optional<bool> accepted = ViewCommandState().dialogs.spotlight.Call(flags, height);
+  if (!accepted) throw EInternalError("the Spotlight settings ran, but their dialog is absent");
+  if (*accepted) {
+    stored.spotlightFlags = flags;
+    stored.spotlightHeight = height;
+  }
+  stored.spotlightFlags &= ~kSpotlightNotYetUsed;
+  ApplySpotlightSettings();
+  if (*accepted) RelayoutAllDocs();
+  return *accepted;
+}
+
+// Before the Spotlight is first switched, the user chooses its settings;
+// Cancel leaves it as it is.
+bool SpotlightSettingsChosen() {
+  return (StoredView().spotlightFlags & kSpotlightNotYetUsed) == 0 || EditSpotlightSettings();
 }
 
 void SwitchSpotlight(TDoc& target) {
+  ApplySpotlightSettings();
   TDocView& view = ViewOf(target);
   view.SpotlightOn = !view.SpotlightOn;
-  if ((StoredView().spotlightFlags & kSpotlightKeepsPosition) != 0) {
+  if ((StoredView().spotlightFlags & kSpotlightCentred) != 0) {
     target.PushFlag(kFlagPaintingSuspended);
     UpdateViewLayout(target);
     target.PopFlag();
@@ -372,11 +393,17 @@ bool RunTargetViewCommand(std::int32_t command, TDoc& target) {
       return true;
     }
     case kCmdSpotlight:
-      if (SpotlightDialogWanted(target)) return true;  // refused by the enabled test
-      SwitchSpotlight(target);
+      if (SpotlightSettingsChosen()) SwitchSpotlight(target);
       return true;
     case kCmdCloseSpotlight:
-      if (ViewOf(target).SpotlightOn) SwitchSpotlight(target);
+      if (ViewOf(target).SpotlightOn && SpotlightSettingsChosen()) SwitchSpotlight(target);
+      return true;
+    case kCmdSpotlightSettings:
+      EditSpotlightSettings();
+      return true;
+    case kCmdZoomDialog:
+      if (!ViewCommandState().dialogs.zoom.Call(target))
+        throw EInternalError("the Zoom dialog was asked for, but it is absent");
       return true;
     default:
       return false;
@@ -402,6 +429,39 @@ bool RunZoomCommand(std::int32_t command) {
 }
 
 }  // namespace
+
+TViewDialogs& ViewDialogs() { return ViewCommandState().dialogs; }
+
+bool ViewDialogInstalled(TProgramTool tool) {
+  const TViewDialogs& dialogs = ViewDialogs();
+  switch (tool) {
+    case TProgramTool::kZoomDialog:
+      return dialogs.zoom.Present();
+    case TProgramTool::kSpotlightDialog:
+      return dialogs.spotlight.Present();
+    default:
+      return false;
+  }
+}
+
+TSpotlightSettings SpotlightSettingsOf(std::int32_t flags, std::int32_t minimumHeight) {
+  TSpotlightSettings painting;
+  // The dimming bits are the levels light to heavy; the strongest set wins
+  // should a foreign file set several.
+  painting.dimming = 0;
+  for (std::int32_t level = 4; level >= 1 && painting.dimming == 0; --level)
+    if ((flags & (1 << level)) != 0) painting.dimming = level;
+  painting.blur = (flags & kSpotlightBlur) != 0;
+  painting.paragraphMode = (flags & kSpotlightParagraph) != 0;
+  painting.centre = (flags & kSpotlightCentred) != 0;
+  painting.minimumHeight = minimumHeight;
+  return painting;
+}
+
+void ApplySpotlightSettings() {
+  const TViewOptions& stored = StoredView();
+  ViewOptions().spotlight = SpotlightSettingsOf(stored.spotlightFlags, stored.spotlightHeight);
+}
 
 const TViewCommandHooks& ViewCommandHooks() { return ViewCommandState().hooks; }
 void SetViewCommandHooks(TViewCommandHooks hooks) { ViewCommandState().hooks = std::move(hooks); }

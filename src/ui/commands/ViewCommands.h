@@ -9,6 +9,8 @@
 namespace qm {
 
 class TDoc;
+enum class TProgramTool : std::uint8_t;
+struct TSpotlightSettings;
 enum class TViewRecordKind : std::uint8_t;
 
 // The split view's commands.
@@ -48,6 +50,34 @@ struct TViewCommandHooks {
   // Split settings), as a click on its arrow does.
   TOptionalService<void(std::int32_t command)> openToolbarMenu;
 };
+// The View menu's dialogs; a command whose dialog is absent stays disabled.
+struct TViewDialogs {
+  // The Zoom dialog on the document.
+  TOptionalService<void(TDoc&)> zoom;
+  // The Spotlight settings on the flags and the minimum height (pixels);
+  // true on OK, with both replaced.
+  TOptionalService<bool(std::int32_t& flags, std::int32_t& minimumHeight)> spotlight;
+};
+TViewDialogs& ViewDialogs();
+// The dialog a tool stands for is installed; false for other tools.
+bool ViewDialogInstalled(TProgramTool tool);
+
+// Bits of the stored Spotlight settings.
+enum TSpotlightFlag : std::int32_t {
+  kSpotlightBlur = 0x01,
+  kSpotlightDimLight = 0x02,  // then 0x04 moderate, 0x08 strong, 0x10 heavy
+  kSpotlightDimming = 0x1E,
+  kSpotlightParagraph = 0x20,
+  kSpotlightCentred = 0x40,
+  kSpotlightNotYetUsed = 0x80,
+  kSpotlightHideCaret = 0x100,
+};
+// What painting makes of stored flags and a minimum height.
+TSpotlightSettings SpotlightSettingsOf(std::int32_t flags, std::int32_t minimumHeight);
+// The stored Spotlight settings become the painting's (dimming, blurring,
+// band and minimum height).
+void ApplySpotlightSettings();
+
 const TViewCommandHooks& ViewCommandHooks();
 void SetViewCommandHooks(TViewCommandHooks hooks);
 

@@ -239,7 +239,7 @@ class TDispatcherCommandContext final : public ICommandContext {
   bool DocumentProjectOpen() override { return CurrentProject() != nullptr; }
   bool Offers(TProgramTool tool) override {
     return tool == TProgramTool::kProjects || tool == TProgramTool::kFavorites ||
-           ToolWindowInstalled(tool) || WindowToolInstalled(tool) ||
+           ToolWindowInstalled(tool) || WindowToolInstalled(tool) || ViewDialogInstalled(tool) ||
            (tool == TProgramTool::kDocumentBar && DocumentBarInstalled()) ||
            (tool == TProgramTool::kClipLibraryOptionsDialog &&
             ClipLibraryOptionsDialogInstalled()) ||

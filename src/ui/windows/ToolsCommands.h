@@ -17,6 +17,7 @@
 
 namespace qm {
 
+class TOptionalAnswers;
 class TSpellchecker;
 struct TLoadSaveOptions;
 enum class TProgramTool : std::uint8_t;
@@ -36,6 +37,12 @@ struct TToolWindows {
   // On the default document format.
   TOptionalService<void()> documentFormats;
   TOptionalService<void()> statusBar;
+  // The Optional Messages dialog on a table of answers (the Options
+  // dialog's copy); true on OK, with the table replaced.
+  TOptionalService<bool(TOptionalAnswers&)> optionalMessages;
+  // The Default Zoom dialog on a default zoom (0: documents keep their own;
+  // 10..500 a percentage; -1..-4 a fit kind); true on OK, with it replaced.
+  TOptionalService<bool(std::int32_t& defaultZoom)> defaultZoom;
   TOptionalService<void()> customizeToolbars;
   // True when the user chose to switch to factory settings.
   TOptionalService<bool()> factorySettings;

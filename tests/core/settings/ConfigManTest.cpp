@@ -20,9 +20,11 @@
 #include "core/Files.h"
 #include "core/text/NumberText.h"
 #include "core/settings/Settings.h"
+#include "core/OptionalMessages.h"
 #include "core/ShellHelpers.h"
 #include "core/text/Unicode.h"
 #include "support/ExternalTools.h"
+#include "support/FreshProgramState.h"
 #include "support/TempFiles.h"
 #include "support/TempHome.h"
 
@@ -66,6 +68,22 @@ std::optional<std::string> SavedValue(const std::string& fileBytes, std::string_
   const std::string value = file->ReadString(key, "\x01missing");
   if (value == "\x01missing") return std::nullopt;
   return value;
+}
+
+// The message boxes consult the program's settings: an answer the file
+// remembers is given without asking, and one remembered in a box is saved.
+TEST_F(ConfigManTest, RememberedAnswersAreThoseOfTheProgramsSettings) {
+  testing::TWithFreshProgramState fresh;
+  TConfigMan& program = GetConfigMan();
+  program.SetServices(
+      {.screen = [] { return TScreenInfo{}; }, .localeIsMetric = [] { return true; }});
+  SetCurrentSettings(TIniFile::FromBytes("[General]\r\nOptMsg=1C81\r\n"));
+  program.Load();
+  EXPECT_EQ(OptionalAnswers().Remembered(28), kResultNo);
+  OptionalAnswers().Remember(8, 2);
+  TIniFile out(u"unused", true);
+  program.Save(out);
+  EXPECT_EQ(SavedValue(out.FileBytes(), "General", "OptMsg"), "08821c81");
 }
 
 TEST_F(ConfigManTest, AFirstRunWritesOnlyTheKeysThatAreAlwaysWritten) {
