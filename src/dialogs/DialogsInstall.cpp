@@ -28,6 +28,7 @@
 #include "dialogs/HyperlinkDialog.h"
 #include "dialogs/HyphenationDialogs.h"
 #include "dialogs/InstallToDialog.h"
+#include "dialogs/OptionsDialog.h"
 #include "dialogs/KeyboardLayoutDialog.h"
 #include "dialogs/LanguageDialog.h"
 #include "dialogs/ListFormatDialog.h"
@@ -120,6 +121,7 @@ void InstallDialogs() {
   InstallPrintingDialogs();
   InstallCustomizeToolbars();
   InstallPersonalizeWizard();
+  InstallOptionsDialog(ProgramOptionsDialogServices());
 }
 
 }  // namespace qm

@@ -31,6 +31,10 @@ struct TToolWindows {
   TOptionalService<void(bool firstRun)> personalization;
   // The Options dialog on a page; -1: the page that was open last.
   TOptionalService<void(int page)> options;
+  // The Options dialog's small windows: which optional messages show, and
+  // the zoom of new documents (true on OK, the zoom then changed).
+  TOptionalService<void()> optionalMessages;
+  TOptionalService<bool(std::int32_t& zoom)> defaultZoom;
   TOptionalService<void()> soundSettings;
   TOptionalService<void()> hotKeys;
   // On the default document format.
