@@ -628,7 +628,7 @@ void TOptionsForm6::BuildSpellcheckPage() {
   };
   box("SplChkAsYouTypeChkBx", 0, 0);
   box("UlineSpellMistChkBx", 20, 22);
-  underlineBoldness_ = On(p, new QSlider(Qt::Horizontal), "SCULBTrackBar", 190, 48, 120, 22);
+  underlineBoldness_ = On(p, new QSlider(Qt::Horizontal), "SCULBTrackBar", 190, 48, 130, 22);
   underlineBoldness_->setRange(0, 4);
   underlineBoldness_->setPageStep(1);
   Label(p, "Underline &boldness:", 40, 48, 145, underlineBoldness_);
