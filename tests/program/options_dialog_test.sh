@@ -12,8 +12,9 @@ shots="${2:-}"
 xvfb_tools="xdotool setxkbmap python3"
 . "$(dirname "$0")/xvfb_session.sh"
 
-# Tools > Options (640) on Ctrl+Alt+K.
-hot_key_overrides 8002000001000000064B0000
+# Tools > Options (640) on Ctrl+Alt+K, the colour mode's Customize (8143)
+# on Ctrl+Alt+L, the spelling menu's More Options (831) on Ctrl+Alt+M.
+hot_key_overrides 8002000001000000064B0000 CF1F000001000000064C0000 3F03000001000000064D0000
 settings="$HOME/Documents/Quilmere/Quilmere.ini"
 printf '{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs24\\lang1033 Options\\par}' >"$work/source.rtf"
 setxkbmap us
@@ -98,8 +99,23 @@ if (int(before[("Edit", "Flags")]) ^ int(after[("Edit", "Flags")])) != 2:
     print("Edit flags", before[("Edit", "Flags")], after[("Edit", "Flags")]); sys.exit(1)
 EOF
 
-# Save to File: the settings reach the file named in the save dialog.
+# The colour mode's Customize opens the Colors page, More Options the
+# Spellcheck page (screenshots to look at).
 run_once
+for command in "l colors" "m spellcheck"; do
+  set -- $command
+  keys ctrl+alt+$1
+  if [ -n "$(dialog "Options")" ]; then
+    sleep 0.5
+    shot "options-$2-page"
+    keys Escape
+    sleep 0.5
+  else
+    fail "Ctrl+Alt+${1^^} showed no Options dialog"
+  fi
+done
+
+# Save to File: the settings reach the file named in the save dialog.
 open_options
 if [ -n "$options" ]; then
   if ! choose_file 40 "Save Settings to File..." "$work/saved.ini"; then
