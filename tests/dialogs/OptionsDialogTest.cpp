@@ -30,6 +30,9 @@
 #include "support/FreshProgramState.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TempFiles.h"
+#include "support/TempHome.h"
+#include "core/settings/SysData.h"
+#include "core/Environment.h"
 #include "ui/UiTestSupport.h"
 
 namespace qm::test {
@@ -306,6 +309,38 @@ TEST_F(OptionsDialogTest, SavedSettingsFileHoldsTheWorkingCopy) {
   const TIni file = ReadIni(saved);
   ASSERT_TRUE(file.contains("Edit/Flags"));
   EXPECT_EQ(std::stoll(file.at("Edit/Flags")) & 2, 0);
+}
+
+TEST_F(OptionsDialogTest, ALargerInterfaceRestartsOnlyWhenTheUserAgrees) {
+  testing::TTempHome home;
+  const std::filesystem::path items = home.Path() / ".local/state/Quilmere/xqv.dat";
+  const struct {
+    const char* name;
+    TMsgResult answer;
+    int closed;
+    std::string zoom;
+  } cases[] = {
+      {"declined: nothing recorded", kResultCancel, 0, ""},
+      {"agreed: the zoom recorded, the program ends", kResultOK, 1, "125"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    closed_ = 0;
+    ui_->answers = {c.answer};
+    Run(kOptionsAccessibility, [](TOptionsForm6& form) {
+      Choose(form, "GUIZoomCmbBx", 5);  // 125 %
+      Press(form, TDlgButtonKind::kOK);
+    });
+    ASSERT_EQ(ui_->asked.size(), 1u);
+    EXPECT_EQ(ui_->asked[0].text,
+              "Quilmere needs to be restarted in order for the configuration changes to take effect.");
+    EXPECT_EQ(closed_, c.closed);
+    TSysData data(Utf8ToUtf16(items.string()));
+    data.Load();
+    EXPECT_EQ(data.GetItem(kSysItemUiZoom), c.zoom);
+    ui_->asked.clear();
+  }
+  ForgetRelaunch();
 }
 
 class OptionsDialogPicturesTest : public TDialogPicturesTest {};
