@@ -4,7 +4,8 @@
 # OK; the settings file written at the end differs from a run without the
 # dialog by those two values alone. "Save to File..." writes the settings
 # to a file of the user's choice; "Load from File..." over a settings file
-# that cannot be replaced says so and restarts nothing.
+# that cannot be replaced says so and restarts nothing. A size of 125 %
+# restarts the program, which then draws its windows larger.
 # Usage: options_dialog_test.sh <program> [folder for the screenshots]
 set -u
 program="$1"
@@ -148,6 +149,46 @@ sleep 0.5
 kill -0 "$program_pid" 2>/dev/null || fail "the refused load ended the program"
 end_cleanly
 grep -q "^Measurements=0" "$settings" || fail "the settings of this run were lost"
+
+# 125 %: the restart is asked for, and the program that starts again draws
+# its windows a quarter larger.
+run_once
+open_options
+if [ -n "$options" ]; then
+  eval "$(xdotool getwindowgeometry --shell "$options")"
+  width_before=$WIDTH
+  # The page list's last row, Accessibility; then the size list, five down.
+  xdotool mousemove $((X + 40)) $((Y + 30 + 7 * 43)) click 1
+  sleep 0.5
+  keys alt+t Down Down Down Down Down
+  shot options-zoom-chosen
+  keys Return
+  sleep 1
+  grep -qF "message: Quilmere needs to be restarted" "$work/log" || fail "125 % asked for no restart"
+  keys Return
+  for _ in $(seq 1 200); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.05; done
+  kill -0 "$program_pid" 2>/dev/null && fail "the program did not end for the restart"
+  window="$(visible_window '^Quilmere Word Processor( - \[.*\])?$')" || fail "the program did not start again"
+  if [ -n "$window" ]; then
+    program_pid="$(xdotool getwindowpid "$window")"
+    pids+=("$program_pid")
+    sleep 2
+    xdotool windowfocus --sync "$window" 2>/dev/null
+    sleep 0.3
+    open_options
+    if [ -n "$options" ]; then
+      eval "$(xdotool getwindowgeometry --shell "$options")"
+      shot options-zoom-restarted
+      [ $((WIDTH * 100)) -ge $((width_before * 120)) ] ||
+        fail "after the restart the dialog is $WIDTH wide, before $width_before"
+      keys Escape
+    fi
+    # Not a child of this shell: its end is watched, not waited for.
+    kill -TERM "$program_pid"
+    for _ in $(seq 1 200); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.05; done
+    kill -0 "$program_pid" 2>/dev/null && fail "the restarted program did not end"
+  fi
+fi
 
 if [ "$failures" -eq 0 ]; then
   echo "all Options dialog checks passed"
