@@ -34,7 +34,8 @@
 #include "editing/OccurrenceMarks.h"
 #include "language/DocumentSpelling.h"
 #include "layout/CaretRecord.h"
-#include "core/LangPackArchive.h"
+#include "core/HttpDownload.h"
+#include "core/WebSite.h"
 #include "core/text/CharClasses.h"
 #include "dialogs/BackupFilesDialog.h"
 #include "dialogs/TxtSettingsDialog.h"
@@ -939,6 +940,20 @@ void TOptionsForm6::SpellAsYouTypeClicked() {
 
 namespace {
 
+// The pack of the language from "lang/<code>.zip" of the program's site.
+bool FetchLangPack(const std::string& site, const std::string& code) {
+  const std::string host = HostOfSecureAddress(site);
+  std::string path = site.substr(std::string_view("https://").size() + host.size());
+  if (!path.empty() && path.front() == '/') path.erase(0, 1);
+  if (!path.empty()) path += '/';
+  path += "lang/" + code + ".zip";
+  const std::u16string target = LangPackPath(code);
+  const std::filesystem::path folder = std::filesystem::path(Utf16ToUtf8(target)).parent_path();
+  return ForceFolders(Utf8ToUtf16(folder.string())) &&
+         DownloadFile(u"https", Utf8ToUtf16(host), Utf8ToUtf16(path), target, nullptr,
+                      kDownloadPassed);
+}
+
 bool PackPresent(const char* code) {
   std::error_code error;
   return std::filesystem::is_regular_file(Utf16ToUtf8(LangPackPath(code)), error);
@@ -954,13 +969,12 @@ void TOptionsForm6::ChooseLanguage(int index) {
   if (chosen.code == live) return;
   if (std::string_view(chosen.code).empty() || PackPresent(chosen.code)) {
     live = chosen.code;
+  } else if (const std::string site = ProgramSite(); site.empty()) {
+    // Without the program's site there is nowhere to fetch a pack from.
   } else if (UserInterface().MessageBox(FormatUiText(kTxtDownloadUserInterfacePack, chosen.name),
                                         TMsgKind::kConfirmation, kBtnYes | kBtnNo) == kResultYes) {
     UserInterface().ProgressStart(UiText(kTxtDownloadingUILanguagePack), 0);
-    const std::u16string target = LangPackPath(chosen.code);
-    const bool fetched =
-        ForceFolders(Utf8ToUtf16(std::filesystem::path(Utf16ToUtf8(target)).parent_path().string())) &&
-        DownloadLangPack(chosen.code, std::filesystem::path(Utf16ToUtf8(target)));
+    const bool fetched = FetchLangPack(site, chosen.code);
     UserInterface().ProgressEnd(fetched);
     if (fetched) {
       live = chosen.code;

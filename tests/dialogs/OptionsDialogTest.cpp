@@ -343,6 +343,37 @@ TEST_F(OptionsDialogTest, ALargerInterfaceRestartsOnlyWhenTheUserAgrees) {
   ForgetRelaunch();
 }
 
+TEST_F(OptionsDialogTest, ALanguageNeedsItsPackAndARestart) {
+  testing::TTempHome home;
+  const std::filesystem::path pack(Utf16ToUtf8(LangPackPath("de")));
+  std::filesystem::create_directories(pack.parent_path());
+  testing::WriteFileBytes(pack, "pack");
+  const struct {
+    const char* name;
+    const char* language;
+    std::string shownBeforeOK;
+  } cases[] = {
+      {"a pack at hand is taken at once", "Deutsch", "de"},
+      {"no pack and no site: nothing to offer", "Français", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string shown;
+    Run(kOptionsAccessibility, [&](TOptionsForm6& form) {
+      auto& box = Child<QComboBox>(form, "UILangBox");
+      Choose(box, box.findText(QString::fromUtf8(c.language)));
+      shown = GetConfigMan().Options().general.interfaceLanguage;
+      Press(form, TDlgButtonKind::kOK);
+    });
+    EXPECT_EQ(shown, c.shownBeforeOK);
+    // A change asks for the restart; declined, the language in use stays.
+    EXPECT_EQ(ui_->asked.size(), c.shownBeforeOK.empty() ? 0u : 1u);
+    EXPECT_EQ(GetConfigMan().Options().general.interfaceLanguage, "");
+    EXPECT_EQ(closed_, 0);
+    ui_->asked.clear();
+  }
+}
+
 class OptionsDialogPicturesTest : public TDialogPicturesTest {};
 
 TEST_F(OptionsDialogPicturesTest, EveryPage) {
