@@ -30,6 +30,7 @@
 #include "dialogs/HyperlinkDialog.h"
 #include "dialogs/HyphenationDialogs.h"
 #include "dialogs/InstallToDialog.h"
+#include "dialogs/OptionsDialog.h"
 #include "dialogs/KeyboardLayoutDialog.h"
 #include "dialogs/LanguageDialog.h"
 #include "dialogs/ListFormatDialog.h"
@@ -136,6 +137,7 @@ void InstallDialogs() {
   InstallStatusBarItemsDialog();
   InstallZoomDialogs();
   InstallSpotlightDialog();
+  InstallOptionsDialog(ProgramOptionsDialogServices());
 }
 
 }  // namespace qm

@@ -94,7 +94,7 @@ struct TOverusedWordsWindow {
 
 TOverusedWordsWindow& Window() { return ProgramState().Part<TOverusedWordsWindow>(); }
 
-TDoc* ActiveDocument() { return CommandContext().ActiveDocument(); }
+TDoc* CommandTarget() { return CommandContext().ActiveDocument(); }
 
 std::int32_t LanguageOf(const TDoc& document) {
   return document.WordFrequencies.built ? document.WordFrequencies.language
@@ -431,7 +431,7 @@ void TOverusedWordsForm::keyPressEvent(QKeyEvent* event) {
 }
 
 void TOverusedWordsForm::FindRepetition(bool next) {
-  TDoc* document = ActiveDocument();
+  TDoc* document = CommandTarget();
   if (!document) return;
   TGlobalDynamicOptions& options = GetConfigMan().Options();
   options.misc.overusedMinDistance = distance_->value();
@@ -471,7 +471,7 @@ void TOverusedWordsForm::FindRepetition(bool next) {
 }
 
 void TOverusedWordsForm::AlwaysIgnore() {
-  TDoc* document = ActiveDocument();
+  TDoc* document = CommandTarget();
   if (!document || Window().repetitionShownIn != document || document->Selection.Count() < 2) return;
   const auto text = [&](int index) {
     const TDocRange& range = document->Selection.Range(index);
@@ -487,7 +487,7 @@ void TOverusedWordsForm::AlwaysIgnore() {
 }
 
 void TOverusedWordsForm::FindOverlongSentence(bool next) {
-  TDoc* document = ActiveDocument();
+  TDoc* document = CommandTarget();
   if (!document) return;
   GetConfigMan().Options().misc.overusedSentenceSize = sentenceSize_->value();
   ShowStatusCaption({});
@@ -506,7 +506,7 @@ void TOverusedWordsForm::FindOverlongSentence(bool next) {
 }
 
 void TOverusedWordsForm::UpdateFrequencies(bool resortOnly) {
-  TDoc* document = ActiveDocument();
+  TDoc* document = CommandTarget();
   if (pages_->currentIndex() != kFrequenciesPage || aborted_ || !document || busy_) return;
   const std::uint8_t flags = OptionFlags();
   const bool current = builtFor_ == document && document->WordFrequencies.built &&
@@ -598,7 +598,7 @@ const TFrequencyItem* TOverusedWordsForm::CurrentItem() const {
 }
 
 void TOverusedWordsForm::ChangeUnwanted(bool add) {
-  TDoc* document = ActiveDocument();
+  TDoc* document = CommandTarget();
   const TFrequencyItem* item = CurrentItem();
   if (!document || !item) return;
   std::vector<std::u16string>& unwanted = LanguageData(LanguageOf(*document)).further;
@@ -615,7 +615,7 @@ void TOverusedWordsForm::ChangeUnwanted(bool add) {
 }
 
 void TOverusedWordsForm::EditUnwantedWords() {
-  TDoc* document = ActiveDocument();
+  TDoc* document = CommandTarget();
   if (!document) return;
   const std::int32_t language = LanguageOf(*document);
   std::vector<std::u16string>& unwanted = LanguageData(language).further;
@@ -631,7 +631,7 @@ void TOverusedWordsForm::EditUnwantedWords() {
 }
 
 void TOverusedWordsForm::EditWordList(TWordList which) {
-  TDoc* document = ActiveDocument();
+  TDoc* document = CommandTarget();
   if (!document) return;
   // The language of the shown repetition, else the one at the caret.
   const TDocPos at = Window().repetitionShownIn == document && document->Selection.Count() > 0
@@ -710,7 +710,7 @@ void TOverusedWordsForm::UpdateListButtons() {
 }
 
 void TOverusedWordsForm::SelectAllOccurrences() {
-  TDoc* document = ActiveDocument();
+  TDoc* document = CommandTarget();
   const int row = list_->currentRow();
   if (!document || row < 0 || row >= static_cast<int>(items_.size())) return;
   std::vector<TDocRange> ranges;
@@ -722,7 +722,7 @@ void TOverusedWordsForm::SelectAllOccurrences() {
 }
 
 void TOverusedWordsForm::StepOccurrence(bool next) {
-  TDoc* document = ActiveDocument();
+  TDoc* document = CommandTarget();
   const int row = list_->currentRow();
   if (!document || row < 0 || row >= static_cast<int>(items_.size())) return;
   const std::vector<TWordOccurrence>& occurrences = items_[static_cast<std::size_t>(row)].occurrences;

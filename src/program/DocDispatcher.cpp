@@ -514,4 +514,11 @@ void RelayoutAllDocs() {
   }
 }
 
+void ResetAllDocViews() {
+  for (const auto& document : DocDispatcher().Documents()) {
+    document->MarkRelayoutFrom(0);
+    if (IDocWindow* window = WindowOf(*document)) window->Relayout();
+  }
+}
+
 }  // namespace qm

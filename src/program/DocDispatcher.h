@@ -208,5 +208,8 @@ TDoc* ActiveDocument();
 // Lays out and repaints every open document window again (after a settings
 // change that moves or resizes what the windows show).
 void RelayoutAllDocs();
+// Breaks every open document into lines and pages afresh and repaints it
+// (after a settings change that alters how text is laid out).
+void ResetAllDocViews();
 
 }  // namespace qm

@@ -132,6 +132,10 @@ void InstallLanguageTools(TProgramServices& services) {
 void InstallScreen(TScreenServices& screen) {
   SetClipboard(std::move(screen.clipboard));
   GetConfigMan().SetServices(std::move(screen.configuration));
+  GetConfigMan().SetProgramApplier([] {
+    ApplyLoadedSettings();
+    TrimHistoryLists();
+  });
   SetIdleTimeSource(std::move(screen.idleTime));
   SetSearchResponsiveness(std::move(screen.searchResponsiveness));
   InstalledWindowWiring() = std::move(screen.windows);

@@ -324,6 +324,7 @@ class TProgram {
 
  private:
   TProgramRun Steps();
+  void MakeApplication();
   bool HandOver();
   void ListenForInstances();
   // This instance and the others that answer on the instance socket.
@@ -533,6 +534,26 @@ void TProgram::WatchProgramDrive() {
       });
 }
 
+// Qt reads its scale factor once, when the application object is made; the
+// variable goes back as it was, so that programs started from here (and this
+// one when it restarts) do not inherit the zoom.
+void TProgram::MakeApplication() {
+  const QByteArray before = qgetenv("QT_SCALE_FACTOR");
+  const int zoom = InterfaceZoom();
+  if (zoom != kNoZoom) {
+    bool valid = false;
+    const double outer = before.toDouble(&valid);
+    const double factor = (valid && outer > 0 ? outer : 1.0) * zoom / 100.0;
+    qputenv("QT_SCALE_FACTOR", QByteArray::number(factor, 'g', 6));
+  }
+  application_ = std::make_unique<TApplication>(argc_, argv_);
+  if (zoom == kNoZoom) return;
+  if (before.isNull())
+    qunsetenv("QT_SCALE_FACTOR");
+  else
+    qputenv("QT_SCALE_FACTOR", before);
+}
+
 TProgramRun TProgram::Steps() {
   TProgramRun run;
   run.trace = [](const std::string& name) {
@@ -549,15 +570,16 @@ TProgramRun TProgram::Steps() {
   };
 
   run.setUp = {
-      // Messages need the application object and the services from the start.
-      step("application object",
-           [this] { application_ = std::make_unique<TApplication>(argc_, argv_); }),
-      step("services", [] { InstallServices(); }),
-      step("termination signal", [this] { WatchTermination(); }),
+      // The interface zoom of the item file scales everything Qt draws, so it
+      // is known before the application object exists.
       step("environment and command line",
            [this] {
              InitEnvironment(argc_, argv_, {.loadSysData = LoadSysData, .systemMetrics = {}});
            }),
+      // Messages need the application object and the services from the start.
+      step("application object", [this] { MakeApplication(); }),
+      step("services", [] { InstallServices(); }),
+      step("termination signal", [this] { WatchTermination(); }),
       step("character classes", [] { InitCharClasses(); }),
       step("instance folder",
            [this] {

@@ -45,7 +45,7 @@ for _ in $(seq 1 100); do (($(windows) > 0)) && break; sleep 0.05; done
 python3 - "$work/a.log" <<'EOF' || fail "the start-up steps ran out of order"
 import sys
 steps = [line.split("step: ", 1)[1].strip() for line in open(sys.argv[1]) if "step: " in line]
-expected = ["application object", "services", "environment and command line", "instance folder",
+expected = ["environment and command line", "application object", "services", "instance folder",
             "starting up", "settings file", "hand-over", "instance socket", "main window",
             "option records", "start-up documents", "first run", "show window", "event loop"]
 positions = [steps.index(name) for name in expected]

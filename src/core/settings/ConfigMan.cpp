@@ -12,6 +12,7 @@
 #include "core/ColorModes.h"
 #include "core/CommandLine.h"
 #include "core/Environment.h"
+#include "core/Errors.h"
 #include "core/Files.h"
 #include "core/Languages.h"
 #include "core/text/NumberText.h"
@@ -679,6 +680,12 @@ bool IsControlBoardTabShown(const TViewOptions& view, int tab) {
 std::u16string DefaultTOCFieldCode() {
   return u"TOC \\h \\o \"1-3\" \\u \\r2 \\e \"" + Utf8ToUtf16(UiText(kTxtTableOfContentsTitle)) +
          u"\"";
+}
+
+void TConfigMan::ApplySettings() {
+  RefreshGuiColors();
+  Check(static_cast<bool>(applyToProgram_), "TConfigMan::ApplySettings: not installed");
+  applyToProgram_();
 }
 
 void AssignOptions(const TGlobalDynamicOptions& source, TGlobalDynamicOptions& target) {

@@ -329,6 +329,10 @@ class TConfigMan {
  public:
   TConfigMan();
   void SetServices(TConfigManServices services) { services_ = std::move(services); }
+  // What puts changed options to work in the rest of the program (history
+  // lengths, captions, the find box's lists, spellcheckers); the program's
+  // installation provides it.
+  void SetProgramApplier(std::function<void()> apply) { applyToProgram_ = std::move(apply); }
 
   // The keys of "General" that start-up needs before everything else.
   void LoadEarly(TSettingsStorage& store);
@@ -336,6 +340,9 @@ class TConfigMan {
   void Load();
   // Writes every section into the store, in the save order.
   void Save(TSettingsStorage& store);
+  // After the options were replaced while the program runs: the interface
+  // colours, then the rest of the program.
+  void ApplySettings();
 
   TGlobalDynamicOptions& Options() { return options_; }
   const TGlobalDynamicOptions& Options() const { return options_; }
@@ -391,6 +398,7 @@ class TConfigMan {
   void SaveLaterSections(TSettingsStorage& store);
 
   TConfigManServices services_;
+  std::function<void()> applyToProgram_;
   TGlobalDynamicOptions options_;
   TViewSwitches viewSwitches_;
   TViewRecordKind shownViewKind_ = TViewRecordKind::kPage;

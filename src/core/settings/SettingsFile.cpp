@@ -31,6 +31,7 @@ constexpr int kMaxInterfaceZoom = 150;
 struct TSettingsFileState {
   std::u16string userFolder;
   bool writingTurnedOff = false;  // the program's drive is being released
+  bool replacedByUser = false;    // the user put another settings file in its place
 };
 
 TSettingsFileState& SettingsFileState() { return ProgramState().Part<TSettingsFileState>(); }
@@ -151,8 +152,10 @@ bool SettingsWritingOff() {
 
 void TurnSettingsWritingOff() { SettingsFileState().writingTurnedOff = true; }
 
+void KeepReplacedSettingsFile() { SettingsFileState().replacedByUser = true; }
+
 bool SaveSettingsToFile(bool makeBackupCopy) {
-  if (SettingsWritingOff()) return true;
+  if (SettingsWritingOff() || SettingsFileState().replacedByUser) return true;
   const std::u16string path = SettingsFilePath();
   if (makeBackupCopy && FileExists(path)) {
     std::string previous;

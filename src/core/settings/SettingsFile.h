@@ -46,7 +46,11 @@ bool SettingsWritingOff();
 // From now on nothing writes settings or user dictionaries (the program's
 // drive is going away).
 void TurnSettingsWritingOff();
-// Writes every setting to the settings file, unless writing is off. With a backup,
+// The settings file was replaced by one the user chose: this run's settings
+// are not written over it any more.
+void KeepReplacedSettingsFile();
+// Writes every setting to the settings file, unless writing is off or the
+// file was replaced. With a backup,
 // the previous file is first copied into the backup folder. A file that
 // cannot be written is reported ("Error writing file") and the previous one
 // stays as it was. False when the file could not be written.

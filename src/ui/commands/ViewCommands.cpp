@@ -88,6 +88,7 @@ enum : std::int32_t {
   kCmdAutoColorMode = 8139,
   kCmdLightColorMode = 8140,
   kCmdCustomColorMode = 8142,
+  kCmdCustomizeColorModes = 8143,
 };
 
 constexpr std::int32_t kSoundFullScreen = 3020;
@@ -522,6 +523,9 @@ void ExecuteViewCommand(std::int32_t command) {
       break;
     case kCmdHideWhiteSpace:
       SwitchWhiteSpace();
+      break;
+    case kCmdCustomizeColorModes:
+      Check(ViewCommandHooks().customizeColors.Call(), "The colour settings are not installed");
       break;
     default:
       if (InCommandSpan(command, kCmdAutoColorMode, kCmdCustomColorMode)) {

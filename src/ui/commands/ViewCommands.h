@@ -49,6 +49,8 @@ struct TViewCommandHooks {
   // Opens the drop-down menu of the command's toolbar button under it (the
   // Split settings), as a click on its arrow does.
   TOptionalService<void(std::int32_t command)> openToolbarMenu;
+  // The colour-mode menu's "Customize...": the settings of the colours.
+  TOptionalService<void()> customizeColors;
 };
 // The View menu's dialogs; a command whose dialog is absent stays disabled.
 struct TViewDialogs {

@@ -8,7 +8,9 @@
 #include <QMenuBar>
 
 #include "core/ColorModes.h"
+#include "core/Errors.h"
 #include "core/ProgramState.h"
+#include "ui/windows/ToolsCommands.h"
 #include "document/Document.h"
 #include "editing/ClipboardManager.h"
 #include "editing/ClippyBank.h"
@@ -112,6 +114,10 @@ void InstallWindowViewHooks() {
         if (maximized) next->showMaximized();
       }
     }
+  };
+  hooks.customizeColors = [] {
+    constexpr int kColorsPage = 4;
+    Check(ToolWindows().options.Call(kColorsPage), "The Options dialog is not installed");
   };
   SetViewCommandHooks(std::move(hooks));
   TColorModeHooks colors;
