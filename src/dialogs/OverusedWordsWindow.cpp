@@ -33,6 +33,8 @@
 #include "core/settings/ConfigMan.h"
 #include "core/text/Unicode.h"
 #include "dialogs/StringListEditor.h"
+#include "document/Document.h"
+#include "document/Paragraph.h"
 #include "editing/ClipboardManager.h"
 #include "editing/HeaderFooterEditing.h"
 #include "editing/WordFrequencies.h"
