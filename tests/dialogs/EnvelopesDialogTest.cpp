@@ -27,6 +27,7 @@
 #include "editing/CommandDispatcher.h"
 #include "editing/Envelopes.h"
 #include "layout/LineBreaking.h"
+#include "layout/SelectionState.h"
 #include "layout/StoryRanges.h"
 #include "program/Templates.h"
 #include "resources/DocTemplates.h"
@@ -36,6 +37,7 @@
 #include "support/PdfWords.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TempFiles.h"
+#include "ui/commands/EnvelopeCommands.h"
 #include "ui/dialogs/ValueEdit.h"
 
 namespace qm::test {
@@ -171,6 +173,27 @@ TEST_F(EnvelopesDialog, PrintSelectedIsOfferedOnlyForADocumentEndingInEnvelopes)
   auto form = Open(letter.get());
   EXPECT_TRUE(form->ModeButton(TEnvelopeForm::TMode::kPrintSelected).isChecked());
   EXPECT_FALSE(form->AddButton().isVisibleTo(form.get()));
+}
+
+// After printing, the envelopes attached to the document are selected for
+// the Envelopes command, which then prints those pages.
+TEST_F(EnvelopesDialog, TheAttachedEnvelopesAreSelectedWholeForPrinting) {
+  auto plain = std::make_unique<TDoc>(true);
+  ASSERT_TRUE(LoadFromMemory(*plain, DocTemplateResource("NORMAL")));
+  EXPECT_FALSE(SelectAttachedEnvelopes(*plain));
+
+  auto letter = std::make_unique<TDoc>(true);
+  ASSERT_TRUE(LoadFromMemory(*letter, DocTemplateResource("NORMAL")));
+  const auto fonts = LoadEnvelopeStyles(Options());
+  InsertEnvelopes(*letter, {u"Ann Smith\r\n1 Main Street", u"Cy Brown\r\n3 Hill Road"}, Options(),
+                  &fonts->Styles, false);
+  letter->Caret = MakePos(0, 0);
+  ASSERT_EQ(EnvelopePageCount(*letter), 2);
+  ASSERT_TRUE(SelectAttachedEnvelopes(*letter));
+  EXPECT_EQ(SelectedEnvelopePages(*letter), (std::vector<std::int32_t>{1, 2}));
+  EXPECT_TRUE(OffersEnvelopePrinting(*letter));
+  MoveCaretToMainTextEnd(*letter);
+  EXPECT_FALSE(HasSelection(*letter));
 }
 
 // The default envelope printed to a file: one 6 1/2 x 3 5/8 in page, the

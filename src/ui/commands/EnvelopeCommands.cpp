@@ -60,9 +60,29 @@ bool OffersEnvelopePrinting(TDoc& document) {
   if (CaretStory(document) != 0) return false;
   if (HasSelection(document)) return SelectionHoldsEnvelope(document);
   if (EnvelopePageCount(document) == 0) return false;
+  MoveCaretToMainTextEnd(document);
+  return IsEnvelopeParagraph(document, document.Caret.paragraph);
+}
+
+bool SelectAttachedEnvelopes(TDoc& document) {
+  const std::int32_t envelopePages = EnvelopePageCount(document);
+  if (envelopePages == 0) return false;
+  const TDocLayout& layout = LayoutOf(document);
+  const std::int32_t firstPage = layout.PageCount() - envelopePages;
+  const TDocPos end = MainTextEndCaret(document);
+  for (std::int32_t p = 0; p <= end.paragraph; ++p) {
+    for (const TLine* line : document.Par(p).lines) {
+      if (layout.PageOfLine(*line) != firstPage) continue;
+      SelectRange(document, {MakePos(p, line->firstChar), end}, 0);
+      return true;
+    }
+  }
+  return false;
+}
+
+void MoveCaretToMainTextEnd(TDoc& document) {
   ClearFragment(document.Selection);
   MoveCaretToPos(document, MainTextEndCaret(document), 0);
-  return IsEnvelopeParagraph(document, document.Caret.paragraph);
 }
 
 std::vector<std::int32_t> SelectedEnvelopePages(TDoc& document) {
@@ -99,8 +119,7 @@ std::unique_ptr<TDoc> MakeEnvelopeDocument(const std::vector<std::u16string>& ad
 void AddEnvelopesToDocument(TDoc& document, const std::vector<std::u16string>& addresses,
                             TEnvelopeOptions& options) {
   CloseHeaderFooterIfOpen();
-  ClearFragment(document.Selection);
-  MoveCaretToPos(document, MainTextEndCaret(document), 0);
+  MoveCaretToMainTextEnd(document);
   const auto styles = LoadEnvelopeStyles(options);
   InsertEnvelopes(document, addresses, options, &styles->Styles, false);
 }

@@ -28,6 +28,13 @@ bool OffersEnvelopePrinting(TDoc& document);
 // page of its last paragraph's last line; otherwise the caret's page.
 std::vector<std::int32_t> SelectedEnvelopePages(TDoc& document);
 
+// Selects the envelope pages the document ends with, from the first line
+// of the first of them to the end of the main text; false when it ends
+// with none.
+bool SelectAttachedEnvelopes(TDoc& document);
+// Clears the selection and puts the caret at the end of the main text.
+void MoveCaretToMainTextEnd(TDoc& document);
+
 // A hidden document holding one envelope per address, laid out for
 // printing or a preview.
 std::unique_ptr<TDoc> MakeEnvelopeDocument(const std::vector<std::u16string>& addresses,

@@ -28,6 +28,7 @@
 #include "output/print/Printers.h"
 #include "resources/UiTexts.h"
 #include "ui/commands/CommandManager.h"
+#include "ui/commands/EnvelopeCommands.h"
 #include "ui/windows/MainWindow.h"
 #include "ui/windows/PrinterSheetSink.h"
 
@@ -294,8 +295,11 @@ bool PrintDocument(TDoc& document, const TPrintRequestSwitches& switches) {
   }
   if (envelopePages > 0 && !selection &&
       UserInterface().OptionalMessage(kMessageAttachedEnvelopes, UiText(kTxtPrintAttachedEnvelopes),
-                                      TMsgKind::kConfirmation, kBtnYes | kBtnNo) == kResultYes) {
+                                      TMsgKind::kConfirmation, kBtnYes | kBtnNo) == kResultYes &&
+      SelectAttachedEnvelopes(document)) {
     ExecuteCommand(kCmdEnvelopesOfPrint);
+    MoveCaretToMainTextEnd(document);
+    Repaint(document);
   }
   return true;
 }
