@@ -13,6 +13,7 @@ program="$1"
 shots="${2:-}"
 xvfb_tools="xdotool python3 import localedef unzip"
 . "$(dirname "$0")/xvfb_session.sh"
+. "$(dirname "$0")/dialog_steps.sh"
 
 # The locale is built from its sources, as few systems have it installed.
 mkdir -p "$work/locales"
@@ -117,9 +118,9 @@ sleep 0.7
 shot metafile-locale-export-menu
 xdotool key w
 sleep 1.5
-xdotool key --delay 50 ctrl+a
-xdotool type --delay 10 "$work/numbers.html"
-xdotool key Return
+# The page's own dialog follows the file dialog; its default button saves.
+name_file "$work/numbers.html" 'Save As Web Page'
+[ -n "$shown" ] && xdotool key Return
 if ! saved "$work/numbers.html"; then
   fail "Save As Web Page wrote no page"
 else
