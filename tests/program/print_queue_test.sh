@@ -4,7 +4,8 @@
 # QUEUE" prints every page of FILE there without a window and ends by
 # itself; Ctrl+P on the same file with two pages per sheet side gives the
 # queue a PDF of half as many sheets (rounded up), and leaves the view as it
-# was.
+# was; "-p" to a running copy prints there; two-sided printing by hand
+# gives the queue two jobs, one per pass.
 # Usage: print_queue_test.sh <program> [folder for the screenshots]
 set -u
 program="$1"
@@ -82,6 +83,31 @@ else
 fi
 for _ in $(seq 1 100); do kill -0 "$handing" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$handing" 2>/dev/null && fail "the copy that handed -p over did not end"
+
+# Two-sided by hand on a printer that prints one side: the options the
+# printer is asked for first keep their offered answers (one side, book),
+# then a prompt before each pass; each pass is a job of its own.
+keys ctrl+p
+if ! print="$(dialog "Print")" || [ -z "$print" ]; then
+  fail "the second Ctrl+P showed no Print dialog"
+else
+  xdotool windowactivate --sync "$print" 2>/dev/null
+  keys alt+w
+  shot print-queue-two-sided
+  keys Return
+  for step in 1 2 3 4 5 6 7 8; do
+    sleep 1.5
+    asked="$(xdotool getactivewindow getwindowname 2>/dev/null)"
+    case "$asked" in
+      Quilmere\ Word\ Processor*) [ "$(find "$QM_CUPS_OUT" -name '*.pdf' | wc -l)" -ge 5 ] && break ;;
+      *) shot "print-queue-two-sided-$step"; keys Return ;;
+    esac
+  done
+  wait_for_queue_pdfs 5 || fail "two-sided by hand did not give the queue two jobs"
+  front="$(sheets_of "$(queue_pdf 4)")" back="$(sheets_of "$(queue_pdf 5)")"
+  echo "note: two-sided by hand printed $front and $back sheets in two jobs"
+  [ $((front + back)) -ge "$pages" ] || fail "the two passes printed $front and $back sheets for $pages pages"
+fi
 sleep 1
 shot print-queue-after
 import -window root "$work/after.png"
