@@ -2,8 +2,9 @@
 # Envelopes in the real program under Xvfb with a window manager: three
 # addresses chosen from a book become three envelopes at the end of the
 # document, which one Ctrl+Z takes back whole; then an envelope for a typed
-# address is printed to a PDF file, one page the envelope's size. The
-# dialogs' buttons are clicked where their pictures at scale 1 place them.
+# address is printed to a PDF file, one page the envelope's size; last, a
+# letter with envelopes attached is printed, and Yes to printing them too
+# opens Envelopes on them. The dialogs' buttons are clicked where their pictures at scale 1 place them.
 # Usage: envelopes_test.sh <program> [folder for the screenshots]
 set -u
 program="$1"
@@ -97,7 +98,7 @@ if open_envelopes; then
     else
       fail "OK showed no file dialog"
     fi
-    answer_box "$work/log" "You have just created an envelope" offer-new-address n
+    answer_box "$work/log" "You have just created an envelope" offer-new-address Escape
     for _ in $(seq 1 100); do [ -s "$pdf" ] && break; sleep 0.1; done
     if [ -s "$pdf" ]; then
       info="$(pdfinfo "$pdf")"
@@ -106,6 +107,53 @@ if open_envelopes; then
     else
       fail "no PDF was written"
     fi
+  fi
+fi
+
+# Printing a document with envelopes attached: the pages before them print,
+# then the question whether to print the envelopes too; Yes opens Envelopes
+# on the attached envelope pages.
+sleep 1
+shot before-attached-envelopes
+xdotool windowactivate --sync "$window" 2>/dev/null
+if open_envelopes; then
+  keys alt+m
+  click_in Envelopes 278 111
+  if shown "Choose Addresses"; then
+    keys ctrl+a Return
+    sleep 0.5
+    keys alt+a
+    sleep 1.5
+    shot attached-envelopes-added
+    # The keyboard goes back to the document (a click on its page).
+    xdotool windowactivate --sync "$window" 2>/dev/null
+    xdotool mousemove 1000 450 click 1
+    sleep 0.3
+    keys ctrl+p
+    if shown "Print"; then
+      if lpstat -e 2>/dev/null | grep -q .; then keys alt+l; fi
+      keys Return
+      if shown "Print to File"; then
+        sleep 0.5
+        keys ctrl+a
+        xdotool type --delay 30 "$work/letter.pdf"
+        keys Return
+      fi
+      pid="$program_pid" answer_box "$work/log" "The active document has envelope(s) attached" \
+        attached-envelopes-question Return
+      if shown Envelopes; then
+        shot attached-envelopes
+        keys Escape
+      else
+        fail "Yes to the attached envelopes showed no Envelopes dialog"
+      fi
+      [ -s "$work/letter.pdf" ] || fail "the letter before its envelopes was not printed"
+    else
+      fail "Ctrl+P showed no Print dialog"
+    fi
+  else
+    fail "Select delivery addresses showed no choice the second time"
+    keys Escape
   fi
 fi
 
