@@ -193,8 +193,6 @@ void AddOptionHooks(TProgramServices& services) {
       settings.defaultTextEncoding = SystemTextEncoding();
       settings.userName = options.general.userName;
       settings.defaultZoom = options.view.defaultZoom;
-      // "Undo after save" is bit 2 of the Edit flags, on by default.
-      settings.undoAfterSave = (options.editing.flags & (1 << 2)) != 0;
       return settings;
     };
   }

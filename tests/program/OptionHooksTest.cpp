@@ -62,11 +62,8 @@ TEST(OptionHooksTest, HooksReadTheLiveOptions) {
   // "Group undo" is bit 1 of the Edit flags.
   options.editing.flags = 2;
   EXPECT_EQ(UndoServices().groupUndo.Call(), true);
-  EXPECT_FALSE(CurrentFormatSettings().undoAfterSave);
   options.editing.flags = ~2;
   EXPECT_EQ(UndoServices().groupUndo.Call(), false);
-  // "Undo after save", bit 2: a save keeps the undo history.
-  EXPECT_TRUE(CurrentFormatSettings().undoAfterSave);
   options = saved;
   GetConfigMan().DateTimeFormats().Clear();
 }

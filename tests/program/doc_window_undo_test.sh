@@ -7,9 +7,8 @@
 # with Ctrl+S, and reads the file back as text. Grouped, an undo takes back a
 # word with the space before it; otherwise one character. With smart spacing
 # the moved word leaves one space behind and gets one before it; without,
-# it leaves two and gets none. Then, with the stored options, Ctrl+Z after
-# Ctrl+S still takes back what was typed before the save. The pictures of
-# each run are left to be looked at.
+# it leaves two and gets none. The pictures of each run are left to be
+# looked at.
 # Usage: doc_window_undo_test.sh <program> <xqvconv> [folder for the screenshots]
 set -u
 program="$1"
@@ -68,20 +67,6 @@ run grouped "$(printf '%s\n' 'The lazy dog. my cat sleeps. Brown' 'First: ab' 'S
 rm -f "$settings"
 printf '[Edit]\nFlags=%s\n' "$edit_plain" >"$settings"
 run by-character "$(printf '%s\n' 'The lazy dog.  my cat sleeps.Brown' 'First: ab c' 'Second: ef')"
-
-# "Undo after save", on by default: Ctrl+Z after Ctrl+S takes back what was
-# typed before the save.
-rm -f "$settings"
-open_copy "$work/words.rtf" after-save.rtf
-xdotool key --delay 50 ctrl+Home Down End
-xdotool type --delay 60 "zulu"
-save_by_keys || fail "after-save: Ctrl+S did not save"
-xdotool key --delay 100 ctrl+z
-sleep 0.5
-shot undo-after-save
-save_by_keys || fail "after-save: the second Ctrl+S did not save"
-"$convert" "$document" "$work/after-save.txt" >/dev/null 2>&1
-grep -q zulu "$work/after-save.txt" && fail "Ctrl+Z after Ctrl+S did not take back the typing before the save"
 
 if [ "$failures" -eq 0 ]; then
   echo "all undo and smart-spacing checks passed"
