@@ -33,11 +33,8 @@ double LibreOfficeEpubSeconds() {
 }
 
 void BM_EpubOfLongRtf(benchmark::State& state, bool limitSize) {
+  if (!bench::LongRtfPresentOrSkip(state)) return;
   const fs::path source = bench::LongRtfPath();
-  if (!fs::exists(source)) {
-    state.SkipWithError("long.rtf not found: set QUILMERE_SHARED_DIR");
-    return;
-  }
   FontManager();
   const testing::TTempFolder temp;
   const fs::path target = temp / "long.epub";

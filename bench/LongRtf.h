@@ -9,6 +9,8 @@
 #include <iterator>
 #include <string>
 
+#include <benchmark/benchmark.h>
+
 #include "core/Fonts.h"
 #include "core/text/Unicode.h"
 #include "editing/CommandDispatcher.h"
@@ -35,6 +37,14 @@ inline const std::string& LongRtf() {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }();
   return bytes;
+}
+
+// False, with the benchmark marked skipped, when the shared folder lacks
+// the long document.
+inline bool LongRtfPresentOrSkip(benchmark::State& state) {
+  if (std::filesystem::exists(LongRtfPath())) return true;
+  state.SkipWithError("long.rtf not found: set QUILMERE_SHARED_DIR");
+  return false;
 }
 
 // Opens the long document whole, read and laid out, as a conversion does.

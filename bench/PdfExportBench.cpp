@@ -28,11 +28,8 @@ namespace fs = std::filesystem;
 
 // Opening is part of the time, as it is of LibreOffice's conversion.
 void BM_PdfExportOfLongRtf(benchmark::State& state) {
+  if (!bench::LongRtfPresentOrSkip(state)) return;
   const fs::path source = bench::LongRtfPath();
-  if (!fs::exists(source)) {
-    state.SkipWithError("long.rtf not found: set QUILMERE_SHARED_DIR");
-    return;
-  }
   FontManager();
   const testing::TTempFolder temp;
   const fs::path target = temp / "long.pdf";

@@ -43,11 +43,8 @@ bool PrintLongRtfToPdf(const fs::path& target, std::int32_t perSheetIndex, int& 
 }
 
 void BM_PrintLongRtfToPdf(benchmark::State& state) {
+  if (!bench::LongRtfPresentOrSkip(state)) return;
   const fs::path source = bench::LongRtfPath();
-  if (!fs::exists(source)) {
-    state.SkipWithError("long.rtf not found: set QUILMERE_SHARED_DIR");
-    return;
-  }
   FontManager();
   const testing::TTempFolder temp;
   const fs::path target = temp / "long.pdf";
